@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     // The viewer's own state and start-up, timed in its two parts: the graphics start-up that the
     // first frame runs (GLEW, textures, program), then the rest of that first frame, in which the
     // GL compiles the shaders for its rasteriser.
-    takeCommandLine(argc, argv);
+    takeCommandLine(argv[0], Options{});
     setViewerDefaults();
     onReshape(BENCH_WINDOW_WIDTH, BENCH_WINDOW_HEIGHT);
     std::string startGraphicsTime;

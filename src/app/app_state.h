@@ -1,9 +1,13 @@
 // The one program-wide record: every handler reads and writes it directly.
 #pragma once
 
+#include "options/options.h"
+
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct AppState {
     // Drawing area, pixels, as the latest reshape reported it.
@@ -11,10 +15,16 @@ struct AppState {
     std::int32_t windowHeight = 512;
 
     // The command line: argv[0] and the three positional arguments.
-    const char* programName = nullptr;
-    const char* shaderName = "toon";
-    const char* texture2DPath = "textures/crate.jpg";
-    const char* cubeMapBase = "textures/uffizi";
+    std::string programName;
+    std::string shaderName = "toon";
+    std::string texture2DPath = "textures/crate.jpg";
+    std::string cubeMapBase = "textures/uffizi";
+
+    // The command line's options: rebuild on save, the author's uniforms, textures and model.
+    bool watch = false;
+    std::vector<NamedValue> uniformSettings;
+    std::vector<NamedValue> textureSettings;
+    std::string modelPath;
 
     // Camera and light: angles in degrees, distances in scene units.
     double cameraDistance = 0.0;
@@ -51,6 +61,8 @@ struct AppState {
     GLuint texture2D = 0;
     GLuint cubeMapTexture = 0;
     std::int32_t graphicsStarted = 0;
+
+    bool operator==(const AppState&) const = default;
 };
 
 // The objects that objectIndex names: 0 teapot, 1 cube, 2 sphere.

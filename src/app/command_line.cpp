@@ -1,22 +1,27 @@
-// The command line as it stands once GLUT has taken out its own options.
+// The command line as the option table read it, taken into the state record.
 #include "app/command_line.h"
 
 #include "app/app_state.h"
 
+#include <iterator>
+
 namespace {
 // The fields the positional arguments fill, in their order on the command line.
-const char* AppState::*const POSITIONAL_FIELDS[] = {
+std::string AppState::*const POSITIONAL_FIELDS[] = {
     &AppState::shaderName,
     &AppState::texture2DPath,
     &AppState::cubeMapBase,
 };
-constexpr int POSITIONAL_COUNT = sizeof POSITIONAL_FIELDS / sizeof POSITIONAL_FIELDS[0];
 } // namespace
 
-// Takes argv[0] and up to three positional arguments; later ones are ignored, nothing is checked.
-void takeCommandLine(int argc, char** argv)
+// Takes the program path, up to three positional arguments and the options both programs share.
+void takeCommandLine(const std::string& programName, const Options& options)
 {
-    app.programName = argv[0];
-    for (int i = 0; i < POSITIONAL_COUNT && i + 1 < argc; ++i)
-        app.*POSITIONAL_FIELDS[i] = argv[i + 1];
+    app.programName = programName;
+    for (std::size_t i = 0; i < std::size(POSITIONAL_FIELDS) && i < options.positional.size(); ++i)
+        app.*POSITIONAL_FIELDS[i] = options.positional[i];
+    app.watch = options.watch;
+    app.uniformSettings = options.uniforms;
+    app.textureSettings = options.textures;
+    app.modelPath = options.modelPath;
 }

@@ -1,5 +1,10 @@
-// The command line as it stands once GLUT has taken out its own options.
+// The command line as the option table read it, taken into the state record.
 #pragma once
 
-// Takes argv[0] and up to three positional arguments (shader, 2D texture, cube-map base).
-void takeCommandLine(int argc, char** argv);
+#include "options/options.h"
+
+#include <string>
+
+// Takes the program path, up to three positional arguments (shader, 2D texture, cube-map base;
+// later ones are ignored, nothing is checked) and the options both programs share.
+void takeCommandLine(const std::string& programName, const Options& options);

@@ -19,23 +19,17 @@ const char* const CONTROL_LINES[] = {
     "\tH = this help",
     "\tQ = quit",
 };
-
-// A text field as written in the help; a field not yet set writes nothing.
-std::string text(const char* field)
-{
-    return field ? field : "";
-}
 } // namespace
 
 // Writes the usage line, the current file settings and the controls.
 void printHelp()
 {
     printLine("Usage :");
-    printLine("\t" + text(app.programName) + " [shader] [2d_texture] [cube_map]");
+    printLine("\t" + app.programName + " [shader] [2d_texture] [cube_map]");
     printLine("Current values:");
-    printLine("\tshader = " + text(app.shaderName));
-    printLine("\t2d_texture = " + text(app.texture2DPath));
-    printLine("\tcube_map = " + text(app.cubeMapBase));
+    printLine("\tshader = " + app.shaderName);
+    printLine("\t2d_texture = " + app.texture2DPath);
+    printLine("\tcube_map = " + app.cubeMapBase);
     printLine("");
     printLine("Controls:");
     for (const char* line : CONTROL_LINES)

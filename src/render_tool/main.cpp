@@ -1,11 +1,12 @@
 // tesmorel-render: one frame of the viewer to a PNG, or a build check of a shader pair.
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "input/input.h"
+#include "options/options.h"
 #include "render/render.h"
 #include "render_tool/build_outcome.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
-#include "render_tool/render_options.h"
 #include "resources/shader_program.h"
 
 #include <GL/freeglut.h>
@@ -28,13 +29,9 @@ int fail(const std::string& reason)
 }
 
 // Hands the options to the viewer's record: the files, then the scene as main and the keys set it.
-void applyOptions(const RenderOptions& options, const char* programName)
+void applyOptions(const Options& options, const char* programName)
 {
-    app.programName = programName;
-    app.shaderName = options.shaderName.c_str();
-    app.texture2DPath = options.texture2DPath.c_str();
-    app.cubeMapBase = options.cubeMapBase.c_str();
-
+    takeCommandLine(programName, options);
     setViewerDefaults();
     if (options.cameraGiven) {
         app.cameraYaw = options.camera.yaw;
@@ -52,7 +49,7 @@ void applyOptions(const RenderOptions& options, const char* programName)
 }
 
 // Opens the GLUT window whose context the frame is drawn with; GLUT gets no options of its own.
-bool openWindow(const RenderOptions& options, const char* programName)
+bool openWindow(const Options& options, const char* programName)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
@@ -79,7 +76,7 @@ int checkPair()
 }
 
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
-int renderPair(const RenderOptions& options)
+int renderPair(const Options& options)
 {
     glewInit();
     OffscreenTarget target(options.width, options.height);
@@ -107,12 +104,12 @@ int renderPair(const RenderOptions& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const ParsedOptions parsed = parseRenderOptions(arguments);
-    if (!parsed.error.empty()) {
-        std::cerr << TOOL_NAME << ": " << parsed.error << std::endl << renderUsage(argv[0]);
+    const ParsedOptions parsed = parseOptions(RENDERER, arguments);
+    if (!parsed.problems.empty()) {
+        std::cerr << TOOL_NAME << ": " << parsed.problems.front() << std::endl << renderUsage(argv[0]);
         return EXIT_BAD_COMMAND_LINE;
     }
-    const RenderOptions& options = parsed.options;
+    const Options& options = parsed.options;
     if (options.helpWanted) {
         std::cout << renderUsage(argv[0]);
         return EXIT_SUCCESS;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 // The record with its static defaults and the viewer's camera and light, and no call recorded.
 inline void resetViewer()
 {
@@ -17,18 +15,16 @@ inline void resetViewer()
     resetStandIn();
 }
 
-// A byte-for-byte copy of the record, padding included.
+// A copy of the record, every field.
 inline AppState copyOf(const AppState& state)
 {
-    AppState copy;
-    std::memcpy(static_cast<void*>(&copy), &state, sizeof copy);
-    return copy;
+    return state;
 }
 
-// Whether two records hold the same bytes.
+// Whether two records hold the same value in every field.
 inline bool sameBytes(const AppState& a, const AppState& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a == b;
 }
 
 class LogicTest : public ::testing::Test {

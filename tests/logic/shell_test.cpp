@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/help.h"
+#include "options/options.h"
 #include "console_capture.h"
 #include "help_text.h"
 
@@ -39,19 +40,16 @@ TEST_F(ShellTest, CommandLineTakesUpToThreePositionalArguments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argc);
         resetViewer();
-        std::string words[] = {"bin/tesmorel", "glass", "img/wood.png", "cubes/sky", "extra"};
-        std::vector<char*> argv;
-        for (int i = 0; i < c.argc; ++i)
-            argv.push_back(words[i].data());
-        argv.push_back(nullptr);
+        const std::vector<std::string> words = {"glass", "img/wood.png", "cubes/sky", "extra"};
+        const std::vector<std::string> arguments(words.begin(), words.begin() + (c.argc - 1));
         const AppState before = copyOf(app);
 
-        takeCommandLine(c.argc, argv.data());
+        takeCommandLine("bin/tesmorel", parseOptions(VIEWER, arguments).options);
 
-        EXPECT_STREQ(app.programName, "bin/tesmorel");
-        EXPECT_STREQ(app.shaderName, c.shader);
-        EXPECT_STREQ(app.texture2DPath, c.texture2D);
-        EXPECT_STREQ(app.cubeMapBase, c.cubeMap);
+        EXPECT_EQ(app.programName, "bin/tesmorel");
+        EXPECT_EQ(app.shaderName, c.shader);
+        EXPECT_EQ(app.texture2DPath, c.texture2D);
+        EXPECT_EQ(app.cubeMapBase, c.cubeMap);
         EXPECT_EQ(captureStdout(printHelp), expectedHelp("bin/tesmorel", c.shader, c.texture2D, c.cubeMap));
 
         // Only the four texts change.
@@ -67,12 +65,10 @@ TEST_F(ShellTest, CommandLineTakesUpToThreePositionalArguments)
 // An empty argument is an empty value, not a missing one: its help line ends after "= ".
 TEST_F(ShellTest, EmptyArgumentsAreTakenAsEmptyValues)
 {
-    std::string words[] = {"tesmorel", "", "", "cubes/sky"};
-    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-    takeCommandLine(4, argv);
+    takeCommandLine("tesmorel", parseOptions(VIEWER, {"", "", "cubes/sky"}).options);
 
-    EXPECT_STREQ(app.shaderName, "");
-    EXPECT_STREQ(app.texture2DPath, "");
+    EXPECT_EQ(app.shaderName, "");
+    EXPECT_EQ(app.texture2DPath, "");
     const std::string help = captureStdout(printHelp);
     EXPECT_EQ(help, expectedHelp("tesmorel", "", "", "cubes/sky"));
     EXPECT_NE(help.find("\tshader = \n\t2d_texture = \n"), std::string::npos);

@@ -122,11 +122,8 @@ protected:
     // Runs one build of the named pair and returns its report lines.
     std::vector<std::string> build(const std::string& name)
     {
-        const std::string keptName = name;
-        app.shaderName = keptName.c_str();
-        const std::vector<std::string> lines = splitLines(captureStdout(buildShaderProgram));
-        app.shaderName = nullptr;
-        return lines;
+        app.shaderName = name;
+        return splitLines(captureStdout(buildShaderProgram));
     }
 
     // A complete build of a good pair, so that a later build has a program to keep or replace.

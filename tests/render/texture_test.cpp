@@ -113,11 +113,9 @@ protected:
 
     std::vector<std::string> load(const std::string& texture2DPath, const std::string& cubeMapBase)
     {
-        app.texture2DPath = texture2DPath.c_str();
-        app.cubeMapBase = cubeMapBase.c_str();
-        const std::vector<std::string> lines = splitLines(captureStdout(loadTextures));
-        app.texture2DPath = app.cubeMapBase = nullptr;
-        return lines;
+        app.texture2DPath = texture2DPath;
+        app.cubeMapBase = cubeMapBase;
+        return splitLines(captureStdout(loadTextures));
     }
 };
 

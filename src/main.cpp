@@ -1,13 +1,17 @@
 // The entry point: the window, the command line, the help, the handlers and GLUT's main loop.
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/help.h"
 #include "input/input.h"
+#include "options/options.h"
 #include "render/render.h"
 
 #include <GL/freeglut.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int WINDOW_WIDTH = 640;
@@ -36,8 +40,12 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(WINDOW_TITLE);
 
-    takeCommandLine(argc, argv);
+    // The viewer's own options, wherever they stand; the rest are the positional arguments.
+    const ParsedOptions parsed = parseOptions(VIEWER, std::vector<std::string>(argv + 1, argv + argc));
+    takeCommandLine(argv[0], parsed.options);
     printHelp();
+    for (const std::string& problem : parsed.problems)
+        printLine(problem);
     setViewerDefaults();
     registerHandlers();
     glutMainLoop();

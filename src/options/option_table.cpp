@@ -1,0 +1,302 @@
+// The options of both programs, one row each, and the readers of their values.
+#include "options/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+const char* const OBJECT_NAMES[4] = {"teapot", "cube", "sphere", "model"};
+
+namespace {
+// The largest side of a picture, in pixels.
+constexpr long MAX_PICTURE_SIDE = 16384;
+// The most frames one run draws, and the fastest frame rate a video is given.
+constexpr long MAX_FRAME_COUNT = 1000000;
+constexpr double MAX_FRAMES_PER_SECOND = 1000.0;
+
+// The uniforms the viewer sets itself; neither --uniform nor --texture may name them.
+const char* const VIEWER_UNIFORMS[] = {"Time", "TexCube", "Tex2D"};
+
+// Reads a whole text as a finite number. A value too small for a double (such as 1e-320) is taken
+// as the nearest one the double holds; one too large is refused.
+bool readNumber(const std::string& text, double& number)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(text.c_str(), &end);
+    const bool underflow = errno == ERANGE && std::fabs(number) <= DBL_MIN;
+    return *end == '\0' && (errno == 0 || underflow) && std::isfinite(number);
+}
+
+// Reads a whole text as a number that a float holds, as the GL is given it.
+bool readFloatNumber(const std::string& text, double& number)
+{
+    return readNumber(text, number) && std::fabs(number) <= FLT_MAX;
+}
+
+// Reads a whole text of decimal digits as a count between 1 and the limit.
+bool readCount(const std::string& text, long limit, long& count)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    count = std::strtol(text.c_str(), nullptr, 10);
+    return count >= 1 && count <= limit;
+}
+
+// Reads a whole text as a picture side between 1 and MAX_PICTURE_SIDE.
+bool readSide(const std::string& text, int& side)
+{
+    long value = 0;
+    if (!readCount(text, MAX_PICTURE_SIDE, value))
+        return false;
+    side = static_cast<int>(value);
+    return true;
+}
+
+// YAW,PITCH,DISTANCE: exactly three numbers that floats hold.
+bool readOrbit(const std::string& value, Orbit& orbit)
+{
+    double* const parts[] = {&orbit.yaw, &orbit.pitch, &orbit.distance};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const bool last = i + 1 == std::size(parts);
+        const std::size_t comma = value.find(',', start);
+        if (last != (comma == std::string::npos))
+            return false;
+        const std::size_t end = last ? value.size() : comma;
+        if (!readFloatNumber(value.substr(start, end - start), *parts[i]))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// NAME=VALUE with a name that is not one of the viewer's own uniforms; the value may be empty
+// only when allowEmpty is set.
+bool readNamedValue(const std::string& text, bool allowEmpty, NamedValue& named, std::string& why)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    named.name = text.substr(0, equals);
+    named.value = text.substr(equals + 1);
+    if (named.value.empty() && !allowEmpty)
+        return false;
+    const std::string base = named.name.substr(0, named.name.find('['));
+    for (const char* own : VIEWER_UNIFORMS) {
+        if (base == own) {
+            why = base + " is set by the viewer itself and cannot be given on the command line";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool takeWatch(Options& options, const std::string&, std::string&)
+{
+    options.watch = true;
+    return true;
+}
+
+bool takeUniform(Options& options, const std::string& value, std::string& why)
+{
+    NamedValue uniform;
+    if (!readNamedValue(value, true, uniform, why))
+        return false;
+    options.uniforms.push_back(uniform);
+    return true;
+}
+
+bool takeTexture(Options& options, const std::string& value, std::string& why)
+{
+    NamedValue texture;
+    if (!readNamedValue(value, false, texture, why))
+        return false;
+    options.textures.push_back(texture);
+    return true;
+}
+
+bool takeModel(Options& options, const std::string& value, std::string&)
+{
+    options.modelPath = value;
+    return !value.empty();
+}
+
+bool takeObject(Options& options, const std::string& value, std::string&)
+{
+    for (int i = 0; i < static_cast<int>(std::size(OBJECT_NAMES)); ++i) {
+        if (value == OBJECT_NAMES[i]) {
+            options.objectIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool takeTime(Options& options, const std::string& value, std::string&)
+{
+    double time = 0.0;
+    if (!readFloatNumber(value, time))
+        return false;
+    options.time = static_cast<float>(time);
+    return true;
+}
+
+bool takeSize(Options& options, const std::string& value, std::string&)
+{
+    const std::size_t cross = value.find('x');
+    if (cross == std::string::npos)
+        return false;
+    return readSide(value.substr(0, cross), options.width)
+        && readSide(value.substr(cross + 1), options.height);
+}
+
+bool takeWireframe(Options& options, const std::string&, std::string&)
+{
+    options.wireframe = true;
+    return true;
+}
+
+bool takeCamera(Options& options, const std::string& value, std::string&)
+{
+    options.cameraGiven = readOrbit(value, options.camera);
+    return options.cameraGiven;
+}
+
+bool takeLight(Options& options, const std::string& value, std::string&)
+{
+    options.lightGiven = readOrbit(value, options.light);
+    return options.lightGiven;
+}
+
+bool takeOutput(Options& options, const std::string& value, std::string&)
+{
+    options.outputPath = value;
+    return !value.empty();
+}
+
+bool takeFrames(Options& options, const std::string& value, std::string&)
+{
+    long count = 0;
+    if (!readCount(value, MAX_FRAME_COUNT, count))
+        return false;
+    options.frameCount = static_cast<int>(count);
+    options.framesGiven = true;
+    return true;
+}
+
+bool takeTimeStep(Options& options, const std::string& value, std::string&)
+{
+    return readFloatNumber(value, options.timeStep);
+}
+
+bool takeOrbit(Options& options, const std::string& value, std::string&)
+{
+    return readFloatNumber(value, options.orbitDegrees);
+}
+
+bool takeLightOrbit(Options& options, const std::string& value, std::string&)
+{
+    return readFloatNumber(value, options.lightOrbitDegrees);
+}
+
+bool takeFramesPerSecond(Options& options, const std::string& value, std::string&)
+{
+    return readNumber(value, options.framesPerSecond) && options.framesPerSecond > 0.0
+        && options.framesPerSecond <= MAX_FRAMES_PER_SECOND;
+}
+
+bool takeCheck(Options& options, const std::string&, std::string&)
+{
+    options.checkOnly = true;
+    return true;
+}
+
+bool takeFormat(Options& options, const std::string& value, std::string&)
+{
+    if (value == "gcc")
+        options.diagnosticFormat = DiagnosticFormat::Gcc;
+    else if (value == "github")
+        options.diagnosticFormat = DiagnosticFormat::Github;
+    else
+        return false;
+    return true;
+}
+
+bool takeWarningsAsErrors(Options& options, const std::string&, std::string&)
+{
+    options.warningsAsErrors = true;
+    return true;
+}
+
+bool takeHelp(Options& options, const std::string&, std::string&)
+{
+    options.helpWanted = true;
+    return true;
+}
+} // namespace
+
+// Every option of both programs, in the order the usage and the manual pages list them.
+const std::vector<OptionRule>& optionRules()
+{
+    static const std::vector<OptionRule> rules = {
+        {"--watch", nullptr, "rebuild the shader pair whenever one of its two files is saved",
+         "F5 keeps working as well. A save that leaves the bytes as they were, a touch, or a change to "
+         "another file in shaders/ starts no build.",
+         VIEWER, takeWatch},
+        {"--object", "teapot|cube|sphere|model", "the object drawn (teapot)",
+         "model needs --model.", RENDERER, takeObject},
+        {"--time", "T", "the value of the uniform Time (0)", nullptr, RENDERER, takeTime},
+        {"--size", "WxH", "the picture's size in pixels (640x480, the viewer's window)",
+         "1 to 16384 pixels a side.", RENDERER, takeSize},
+        {"--wireframe", nullptr, "draw polygon outlines, as the W key does", nullptr, RENDERER,
+         takeWireframe},
+        {"--camera", "YAW,PITCH,DISTANCE", "the camera, degrees and scene units (0,20,20)", nullptr,
+         RENDERER, takeCamera},
+        {"--light", "YAW,PITCH,DISTANCE", "light 0 and the cube map's turn (0,180,10)",
+         "The cube map turns with the light's and the camera's angles.", RENDERER, takeLight},
+        {"--uniform", "NAME=VALUE", "set the shader's own uniform NAME after every build",
+         "The value's form follows the type the linked program declares: one number for float and "
+         "int, numbers separated by commas for vectors, 0, 1, true or false for bool, 4, 9 or 16 "
+         "numbers in column order for matrices; NAME[i] sets one element of an array. May be given "
+         "more than once. Time, TexCube and Tex2D are the viewer's own.",
+         BOTH_PROGRAMS, takeUniform},
+        {"--texture", "NAME=PATH", "bind the image at PATH to the sampler uniform NAME",
+         "Each texture gets a texture unit of its own, from 2 upwards. A samplerCube takes the base "
+         "path of six faces, as the cube_map argument does. May be given more than once.",
+         BOTH_PROGRAMS, takeTexture},
+        {"--model", "FILE", "the author's own model, drawn as a fourth object",
+         "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "
+         "centred once so that it fits the sphere of radius 4 about the origin.",
+         BOTH_PROGRAMS, takeModel},
+        {"-o", "FILE", "the PNG, PNG sequence or video written (out.png)",
+         "An existing file is replaced. With --frames, a name with a printf-style counter such as "
+         "shot_%04d.png gives a PNG sequence, and a name ending in .mp4, .webm or .gif a video "
+         "made by the ffmpeg program.",
+         RENDERER, takeOutput},
+        {"--frames", "N", "draw N frames, Time stepping by --time-step (1)", nullptr, RENDERER,
+         takeFrames},
+        {"--time-step", "S", "the time added from one frame to the next (0.01)", nullptr, RENDERER,
+         takeTimeStep},
+        {"--orbit", "DEGREES", "turn the camera's yaw by DEGREES over the frames (0)",
+         "360 gives a turntable that loops.", RENDERER, takeOrbit},
+        {"--light-orbit", "DEGREES", "turn the light's yaw by DEGREES over the frames (0)", nullptr,
+         RENDERER, takeLightOrbit},
+        {"--fps", "RATE", "frames per second of a video (30)", nullptr, RENDERER,
+         takeFramesPerSecond},
+        {"--check", nullptr, "build the shader pairs and print their reports; render nothing",
+         "Every positional argument is then a pair, by name or as the path of one of its files.",
+         RENDERER, takeCheck},
+        {"--format", "gcc|github", "how --check writes diagnostics (gcc)", nullptr, RENDERER,
+         takeFormat},
+        {"--werror", nullptr, "make --check fail on warnings too", nullptr, RENDERER,
+         takeWarningsAsErrors},
+        {"--help", nullptr, "print this text", nullptr, RENDERER, takeHelp},
+    };
+    return rules;
+}

@@ -1,0 +1,110 @@
+// The command line of both programs: one table of options, read before the positional arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The programs an option belongs to, as bits.
+enum ProgramBits : unsigned {
+    VIEWER = 1u,
+    RENDERER = 2u,
+    BOTH_PROGRAMS = VIEWER | RENDERER,
+};
+
+// A camera or a light placed as the viewer places them: two angles in degrees and a distance.
+struct Orbit {
+    double yaw = 0.0;
+    double pitch = 0.0;
+    double distance = 0.0;
+};
+
+// NAME=VALUE, as --uniform and --texture take it.
+struct NamedValue {
+    std::string name;
+    std::string value;
+
+    bool operator==(const NamedValue&) const = default;
+};
+
+// How --check writes the diagnostics it finds in the logs.
+enum class DiagnosticFormat {
+    Gcc,    // path:line:column: error: message
+    Github, // ::error file=path,line=N,col=N::message
+};
+
+// Everything the command line of either program can ask for, with its default.
+struct Options {
+    // The arguments that are not options, in their order.
+    std::vector<std::string> positional;
+
+    // Both programs.
+    std::vector<NamedValue> uniforms; // --uniform, in the order given
+    std::vector<NamedValue> textures; // --texture, in the order given
+    std::string modelPath;            // --model; empty: none
+
+    // The viewer.
+    bool watch = false;
+
+    // The renderer's scene and picture.
+    int objectIndex = 0;
+    float time = 0.0f;
+    int width = 640;
+    int height = 480;
+    bool wireframe = false;
+    bool cameraGiven = false;
+    Orbit camera;
+    bool lightGiven = false;
+    Orbit light;
+    std::string outputPath = "out.png";
+
+    // The renderer's build check.
+    bool checkOnly = false;
+    DiagnosticFormat diagnosticFormat = DiagnosticFormat::Gcc;
+    bool warningsAsErrors = false;
+
+    // The renderer's frame sequences.
+    int frameCount = 1;
+    bool framesGiven = false;
+    double timeStep = 0.01;
+    double orbitDegrees = 0.0;
+    double lightOrbitDegrees = 0.0;
+    double framesPerSecond = 30.0;
+
+    bool helpWanted = false;
+};
+
+// One option: its name, its value's form (null for a flag), its line in the usage, a longer text
+// for the manual page (may be null), the programs that take it, and what it sets (false when the
+// value is malformed; a reason of its own may be put in why).
+struct OptionRule {
+    const char* name;
+    const char* valueForm;
+    const char* helpLine;
+    const char* manualText;
+    unsigned programs;
+    bool (*take)(Options& options, const std::string& value, std::string& why);
+};
+
+// Every option of both programs, in the order the usage and the manual pages list them.
+const std::vector<OptionRule>& optionRules();
+
+// The names that --object takes, at their objectIndex.
+extern const char* const OBJECT_NAMES[4];
+
+// The outcome of reading a command line: the options, and the problems met, one line each.
+struct ParsedOptions {
+    Options options;
+    std::vector<std::string> problems; // empty when every argument was accepted
+};
+
+// Reads the arguments that follow the program name, for one program. An option of the program
+// may stand anywhere, its value after '=' or as the next argument. For the renderer every other
+// argument starting with a dash is an unknown option and the first problem ends the reading; for
+// the viewer every other argument is positional, and a malformed option is noted and skipped.
+ParsedOptions parseOptions(unsigned program, const std::vector<std::string>& arguments);
+
+// The renderer's usage, one option a line, for --help and after a refused command line.
+std::string renderUsage(const std::string& programName);
+
+// The OPTIONS entries of a program's manual page, in groff.
+std::string manualOptions(unsigned program);
