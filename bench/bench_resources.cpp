@@ -7,17 +7,13 @@
 #include "resources/shader_program.h"
 #include "resources/textures.h"
 
-#include <IL/il.h>
-
 namespace {
-// Frees what one loadTextures call made: its two textures and the image-library image it left
-// bound, so that repeated calls keep the memory flat.
+// Frees the two textures one loadTextures call made, so that repeated calls keep the memory flat
+// (the image library's one image is reused by every call).
 void releaseLoadedTextures()
 {
     const GLuint made[] = {app.texture2D, app.cubeMapTexture};
     glDeleteTextures(2, made);
-    const ILuint image = static_cast<ILuint>(ilGetInteger(IL_CUR_IMAGE));
-    ilDeleteImages(1, &image);
 }
 
 // loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, build their

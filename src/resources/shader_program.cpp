@@ -40,11 +40,6 @@ bool shaderExtensionsAvailable()
         && GLEW_ARB_vertex_shader && GLEW_ARB_multitexture;
 }
 
-std::string shaderPath(const ShaderStage& stage)
-{
-    return std::string("shaders/") + app.shaderName + stage.extension;
-}
-
 // Reads at most SOURCE_BUFFER_SIZE bytes of the file into the source buffer; false when it
 // cannot be opened.
 bool readSource(const std::string& path, std::vector<GLcharARB>& source, GLint& length)
@@ -77,7 +72,7 @@ void report(GLhandleARB object, GLenum statusName, const char* heading, const ch
 // Reads and compiles one stage and reports it; 0 when its file cannot be opened.
 GLhandleARB compileStage(const ShaderStage& stage, BuildBuffers& buffers)
 {
-    const std::string path = shaderPath(stage);
+    const std::string path = shaderFilePath(stage.extension);
     GLint length = 0;
     if (!readSource(path, buffers.source, length)) {
         printLine("Could not open " + path + " for reading");
@@ -107,6 +102,12 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers
         glDeleteObjectARB(replaced);
 }
 } // namespace
+
+// The path of one file of the current pair.
+std::string shaderFilePath(const char* extension)
+{
+    return std::string("shaders/") + app.shaderName + extension;
+}
 
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and
 // leaves app.program as it was.

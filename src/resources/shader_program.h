@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Bytes of a shader file that are used, and the size of the info-log buffer.
 constexpr std::size_t SOURCE_BUFFER_SIZE = 10000;
+
+// The path of one file of the current pair: "shaders/<name>" followed by the extension.
+std::string shaderFilePath(const char* extension);
 
 // Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program.
 void buildShaderProgram();

@@ -39,6 +39,20 @@ void uploadImage(GLenum target, const std::string& path)
     gluBuild2DMipmaps(target, UPLOAD_COMPONENTS, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
 }
 
+// Starts the image library once per process, with one image that every load goes into; converted
+// images are tightly packed rows of RGB bytes.
+void startImageLibrary()
+{
+    static ILuint image = 0;
+    if (image != 0)
+        return;
+    ilutInit();
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    ilGenImages(1, &image);
+    ilBindImage(image);
+}
+
 // Trilinear filtering and edge clamping, the same for both textures.
 void setTextureParameters(GLenum target)
 {
@@ -49,37 +63,45 @@ void setTextureParameters(GLenum target)
 }
 } // namespace
 
+// Makes a mipmapped 2D texture of the image at path, left bound on the active unit.
+GLuint makeTexture2D(const std::string& path)
+{
+    startImageLibrary();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    uploadImage(GL_TEXTURE_2D, path);
+    setTextureParameters(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
+    return texture;
+}
+
+// Makes a mipmapped cube map of the six faces after the base path, left bound on the active unit.
+GLuint makeCubeMap(const std::string& basePath)
+{
+    startImageLibrary();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    for (const CubeMapFace& face : CUBE_MAP_FACES)
+        uploadImage(face.target, basePath + face.suffix + CUBE_MAP_EXTENSION);
+    setTextureParameters(GL_TEXTURE_CUBE_MAP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
+    return texture;
+}
+
 // Loads the 2D texture and the six cube-map faces; both targets of the active unit end disabled.
 void loadTextures()
 {
-    // The image library, with one image that every load goes into.
-    ilutInit();
-    ilInit();
-    ilutRenderer(ILUT_OPENGL);
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-
-    // Converted images are tightly packed rows of RGB bytes.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
-
     // The 2D texture, from its path as given.
     glEnable(GL_TEXTURE_2D);
-    glGenTextures(1, &app.texture2D);
-    glBindTexture(GL_TEXTURE_2D, app.texture2D);
-    uploadImage(GL_TEXTURE_2D, app.texture2DPath);
-    setTextureParameters(GL_TEXTURE_2D);
+    app.texture2D = makeTexture2D(app.texture2DPath);
     glDisable(GL_TEXTURE_2D);
 
     // The cube map, one file per face after the base path.
-    glGenTextures(1, &app.cubeMapTexture);
     glEnable(GL_TEXTURE_CUBE_MAP);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture);
-    for (const CubeMapFace& face : CUBE_MAP_FACES)
-        uploadImage(face.target, std::string(app.cubeMapBase) + face.suffix + CUBE_MAP_EXTENSION);
-    setTextureParameters(GL_TEXTURE_CUBE_MAP);
+    app.cubeMapTexture = makeCubeMap(app.cubeMapBase);
     glDisable(GL_TEXTURE_CUBE_MAP);
-
-    // Back to the GL's default row alignment for anything uploaded later.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
 }

@@ -3,6 +3,8 @@
 
 #include <GL/glew.h>
 
+#include <string>
+
 // One cube-map face: the suffix of its file and the face of the cube map it fills.
 struct CubeMapFace {
     const char* suffix;
@@ -14,3 +16,11 @@ extern const CubeMapFace CUBE_MAP_FACES[6];
 
 // Loads the 2D texture and the six cube-map faces into two mipmapped textures.
 void loadTextures();
+
+// Makes a mipmapped 2D texture of the image at path, left bound on the active unit; an image that
+// does not load is reported and the texture stays empty.
+GLuint makeTexture2D(const std::string& path);
+
+// Makes a mipmapped cube map of the six faces "<basePath><suffix>.png", left bound on the active
+// unit; a face that does not load is reported and stays empty.
+GLuint makeCubeMap(const std::string& basePath);
