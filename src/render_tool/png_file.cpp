@@ -1,11 +1,24 @@
-// The picture written as a PNG through the image library.
+// The picture written as a PNG through the image library, whole or not at all.
 #include "render_tool/png_file.h"
 
 #include <IL/il.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 namespace {
 constexpr ILubyte RGB_CHANNELS = 3;
 constexpr ILuint ONE_LAYER = 1;
+// The permissions a new file asks for; the umask takes its share, as for any created file.
+constexpr mode_t NEW_FILE_MODE = 0666;
 
 // An image-library image, freed however the write ends.
 struct ScratchImage {
@@ -17,6 +30,151 @@ struct ScratchImage {
     }
     ~ScratchImage() { ilDeleteImages(1, &name); }
 };
+
+// The bytes of a PNG file, encoded in memory so that every write to the disk is our own and its
+// error can be told with the system's reason.
+struct EncodedPng {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    EncodedPng() = default;
+    EncodedPng(const EncodedPng&) = delete;
+    EncodedPng& operator=(const EncodedPng&) = delete;
+    ~EncodedPng() { std::free(bytes); }
+};
+
+// A descriptor closed on every path that does not close it itself.
+struct OpenFile {
+    int fd = -1;
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Closes now and says whether the close succeeded; a delayed write error shows here.
+    bool close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0;
+    }
+};
+
+// A temporary file, removed unless it was renamed into place.
+struct TemporaryName {
+    std::string path;
+    bool kept = false;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    explicit TemporaryName(std::string name) : path(std::move(name)) {}
+    ~TemporaryName()
+    {
+        if (!kept)
+            ::unlink(path.c_str());
+    }
+};
+
+// The reason the last system call failed, as the system words it.
+std::string systemReason()
+{
+    return std::strerror(errno);
+}
+
+// Encodes the bound image as a PNG in memory.
+bool encodePng(EncodedPng& png)
+{
+    FILE* stream = open_memstream(&png.bytes, &png.size);
+    if (stream == nullptr)
+        return false;
+    const bool encoded = ilSaveF(IL_PNG, stream) != 0;
+    return std::fclose(stream) == 0 && encoded;
+}
+
+// Writes every byte, going on after short writes and interrupted calls.
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The folder a path names its file in, for the temporary file beside it.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file the name stands for: symbolic links are followed, even to a file not there yet, so
+// that the picture replaces what a link leads to and the link stays.
+std::string resolvedTarget(const std::string& path)
+{
+    constexpr int MOST_LINKS = 40; // as many as the system follows before it gives up
+    std::string target = path;
+    for (int links = 0; links < MOST_LINKS; ++links) {
+        struct stat entry;
+        if (::lstat(target.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            break;
+        char leadsTo[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), leadsTo, sizeof leadsTo - 1);
+        if (length <= 0)
+            break;
+        const std::string next(leadsTo, static_cast<std::size_t>(length));
+        target = next[0] == '/' ? next : folderOf(target) + "/" + next;
+    }
+    return target;
+}
+
+// Writes into a file that is not a regular one (a device, a pipe): there is nothing to rename.
+bool writeInPlace(const std::string& shownPath, const std::string& target, const EncodedPng& png,
+                  std::string& problem)
+{
+    OpenFile file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.fd < 0 || !writeAll(file.fd, png.bytes, png.size) || !file.close()) {
+        problem = "cannot write " + shownPath + ": " + systemReason();
+        return false;
+    }
+    return true;
+}
+
+// Writes a temporary file beside the target, flushed to the disk, then renames it over the
+// target: a reader sees the old file or the whole new one, never a part.
+bool writeAndRename(const std::string& shownPath, const std::string& target, const EncodedPng& png,
+                    std::string& problem)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = folderOf(target) + "/." + base + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        problem = "cannot write " + shownPath + ": " + systemReason();
+        return false;
+    }
+    OpenFile file(fd);
+    TemporaryName temporary(pattern);
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(file.fd, NEW_FILE_MODE & ~mask) != 0 || !writeAll(file.fd, png.bytes, png.size)
+        || ::fsync(file.fd) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
+        problem = "cannot write " + shownPath + ": " + systemReason();
+        return false;
+    }
+    temporary.kept = true;
+    return true;
+}
 } // namespace
 
 // Writes rows of RGB bytes, bottom row first, as a PNG. The image library takes rows given this
@@ -25,7 +183,6 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
               std::string& problem)
 {
     ilInit();
-    ilEnable(IL_FILE_OVERWRITE);
     ScratchImage image;
     std::vector<unsigned char> pixels = rgb; // the image library takes a writable pointer
     if (!ilTexImage(static_cast<ILuint>(width), static_cast<ILuint>(height), ONE_LAYER, RGB_CHANNELS,
@@ -33,9 +190,15 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         problem = "the image library refused a picture of this size";
         return false;
     }
-    if (!ilSave(IL_PNG, path.c_str())) {
-        problem = "cannot write " + path + " (image library error " + std::to_string(ilGetError()) + ")";
+    EncodedPng png;
+    if (!encodePng(png)) {
+        problem = "cannot write " + path + ": the image library could not encode the picture";
         return false;
     }
-    return true;
+
+    const std::string target = resolvedTarget(path);
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return writeInPlace(path, target, png, problem);
+    return writeAndRename(path, target, png, problem);
 }

@@ -68,6 +68,13 @@ const StatusCase STATUS_CASES[] = {
     {"BadValue", {"--size", "big"}, 2, "",
      "tesmorel-render: bad value 'big' for option '--size': expected WxH\nUsage: "},
     {"Help", {"--help"}, 0, "  --check ", ""},
+    // Values a float cannot hold are refused like any malformed value; a denormal is a number.
+    {"CameraBeyondFloat", {"phong", "--camera", "0,20,1e39"}, 2, "",
+     "tesmorel-render: bad value '0,20,1e39' for option '--camera': expected YAW,PITCH,DISTANCE\nUsage: "},
+    {"LightBeyondFloat", {"phong", "--light", "-3.5e38,180,10"}, 2, "",
+     "tesmorel-render: bad value '-3.5e38,180,10' for option '--light': expected YAW,PITCH,DISTANCE\nUsage: "},
+    {"DenormalCameraAndLight", {"phong", "--camera", "1e-320,20,20", "--light", "0,1e-320,10"}, 0,
+     CLEAN_REPORT_TEXT, ""},
 };
 
 class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
