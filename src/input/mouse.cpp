@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -23,16 +24,28 @@ void orbitCamera()
     app.cameraPitch = app.cameraPitch - app.mouseDY * DRAG_ROTATION_GAIN;
 }
 
+// The largest share of its distance that one motion event takes off the camera or the light: a
+// pointer that leaves the window upwards in one event rises by the whole height or more, which
+// would make the distance zero or negative, and from there no drag brings the picture back. At
+// 0.9 the distance keeps at least a tenth of itself per event; every smaller rise is unchanged.
+constexpr double MOST_DISTANCE_TAKEN = 0.9;
+
+// The pointer's rise since the previous event, as a share of the height, bounded for a distance.
+double boundedRise()
+{
+    return std::min(app.mouseDY, MOST_DISTANCE_TAKEN);
+}
+
 // Zooms the camera in proportion to its distance: up brings it nearer.
 void zoomCamera()
 {
-    app.cameraDistance = app.cameraDistance - app.cameraDistance * app.mouseDY;
+    app.cameraDistance = app.cameraDistance - app.cameraDistance * boundedRise();
 }
 
 // Moves the light in proportion to its distance: up brings it nearer.
 void moveLight()
 {
-    app.lightDistance = app.lightDistance - app.lightDistance * app.mouseDY;
+    app.lightDistance = app.lightDistance - app.lightDistance * boundedRise();
 }
 
 // Turns the light and the cube map: right raises the yaw, up raises the pitch.

@@ -255,41 +255,49 @@ TEST_F(MouseTest, PointerIsNormalisedToTheDrawingAreaWithoutClamping)
     }
 }
 
-// The distances scale by (1 - mouseDY) without bound: a zoom by the whole height lands exactly on
-// 0 and stays there; a pointer that leaves the area upwards takes the distance below 0.
-TEST_F(MouseTest, ZoomByTheWholeHeightReachesZeroAndFartherGoesNegative)
+// The distances scale by (1 - mouseDY) for every rise short of 0.9 of the height; a rise of more
+// in one event (the pointer leaving the area upwards) leaves a tenth of the distance, from which
+// ordinary drags downwards bring it back. The other distance is never touched.
+TEST_F(MouseTest, ARiseOfTheWholeHeightOrMoreLeavesATenthOfTheDistance)
 {
-    struct Case {
+    struct Distance {
         const char* name;
         int modifiers;
         double AppState::*distance;
         double AppState::*other;
     };
-    const Case cases[] = {
+    const Distance distances[] = {
         {"camera", 0, &AppState::cameraDistance, &AppState::lightDistance},
         {"light", CTRL, &AppState::lightDistance, &AppState::cameraDistance},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetViewer();
-        const double start = app.*c.distance;
-        const double other = app.*c.other;
+    struct Rise {
+        int toY;         // from the bottom row's edge, mouseY 0
+        double mouseDY;
+        double share;    // of the starting distance afterwards
+    };
+    const Rise rises[] = {
+        {64, 0.875, 0.125},   // just short of the bound: the formula as it stands
+        {0, 1.0, 0.1},        // the whole height, which used to give exactly 0
+        {-512, 2.0, 0.1},     // out of the area: used to give the distance's negative
+        {-50688, 100.0, 0.1}, // far out of the area
+    };
+    for (const Distance& d : distances) {
+        for (const Rise& r : rises) {
+            SCOPED_TRACE(testing::Message() << d.name << ", to y " << r.toY);
+            resetViewer();
+            const double start = app.*d.distance;
+            const double other = app.*d.other;
 
-        press(GLUT_MIDDLE_BUTTON, 256, 512, c.modifiers); // mouseY 0
-        onMouseDrag(256, 0);                             // mouseDY exactly 1
-        EXPECT_EQ(app.mouseDY, 1.0);
-        EXPECT_EQ(app.*c.distance, 0.0);
-        onMouseDrag(256, 256); // down: would move away from a nonzero distance
-        onMouseDrag(256, 128);
-        EXPECT_EQ(app.*c.distance, 0.0);
+            press(GLUT_MIDDLE_BUTTON, 256, 512, d.modifiers);
+            onMouseDrag(256, r.toY);
+            EXPECT_EQ(app.mouseDY, r.mouseDY);
+            EXPECT_DOUBLE_EQ(app.*d.distance, r.share * start);
 
-        resetViewer();
-        press(GLUT_MIDDLE_BUTTON, 256, 512, c.modifiers);
-        onMouseDrag(256, -512); // mouseY 2, mouseDY 2
-        EXPECT_EQ(app.*c.distance, -start);
-        onMouseDrag(256, -256); // mouseDY -0.5: scaled by 1.5
-        EXPECT_EQ(app.*c.distance, -1.5 * start);
-        EXPECT_EQ(app.*c.other, other);
+            // Back down to the bottom edge in one event: scaled by 1 + the whole rise.
+            onMouseDrag(256, 512);
+            EXPECT_DOUBLE_EQ(app.*d.distance, r.share * start * (1.0 + r.mouseDY));
+            EXPECT_EQ(app.*d.other, other);
+        }
     }
 }
 

@@ -128,3 +128,48 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"LeftDragsAddUp", {{LEFT, 64, 48}, {LEFT, -128, -96}}, view(20, 15, -5, 10, 0, 180)}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace {
+// The window's top edge on the screen, low enough that the pointer can rise far above the window.
+constexpr int LOW_WINDOW_TOP = 400;
+
+using LeavingDragTest = ViewerTest;
+
+// A middle drag from the bottom row to 400 pixels above the window, in one motion event, takes the
+// camera to a tenth of its distance (20 to 2), not through zero to the far side; three drags from
+// the top row to 120 pixels below the window (a fall of 1.25 heights) then scale it by 2.25 each,
+// to 22.78.
+TEST_F(LeavingDragTest, MiddleDragOutOfTheWindowKeepsTheCameraInFront)
+{
+    const ViewState expected = view(2.0 * 2.25 * 2.25 * 2.25, 20, 0, 10, 0, 180);
+    ASSERT_TRUE(markerInsideWindow(expected, START_WIDTH, START_HEIGHT));
+    ASSERT_NO_FATAL_FAILURE(startViewer({FLAT_SHADER}));
+    ASSERT_NO_FATAL_FAILURE(input({"windowmove", "--sync", windowId(), "0", std::to_string(LOW_WINDOW_TOP)}));
+    ASSERT_EQ(windowCorner(), (ScreenCorner{0, LOW_WINDOW_TOP}));
+    ASSERT_NO_FATAL_FAILURE(pressKeys({"c", "c"}));
+    std::string why;
+    ASSERT_TRUE(waitForPicture([&](const Image& image) { return showsSphere(image, START_VIEW.cameraDistance, &why); }))
+        << why;
+
+    const std::string x = std::to_string(START_WIDTH / 2);
+    const auto moveTo = [&](int y) { return std::vector<std::string>{"mousemove", "--window", windowId(), x, std::to_string(y)}; };
+    const auto drag = [&](int fromY, int toY) {
+        std::vector<std::string> steps = moveTo(fromY);
+        for (const std::vector<std::string>& more : {std::vector<std::string>{"mousedown", "2"}, moveTo(toY),
+                                                     std::vector<std::string>{"mouseup", "2"}})
+            steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    ASSERT_NO_FATAL_FAILURE(input(drag(START_HEIGHT - 1, -LOW_WINDOW_TOP)));
+    for (int step = 0; step < 3; ++step)
+        ASSERT_NO_FATAL_FAILURE(input(drag(0, START_HEIGHT + 120)));
+
+    std::string sphere;
+    std::string marker;
+    EXPECT_TRUE(waitForPicture([&](const Image& image) {
+        const bool sphereShown = showsSphere(image, expected.cameraDistance, &sphere);
+        return showsMarkerAt(image, expected, &marker) && sphereShown;
+    })) << sphere << "\n" << marker;
+    keepShot(lastShot_, "after");
+}
+} // namespace
