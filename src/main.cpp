@@ -16,6 +16,8 @@
 namespace {
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 480;
+constexpr int WINDOW_X = 0;
+constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
 
 // Every GLUT handler of the viewer, in the order GLUT is given them.
@@ -34,7 +36,10 @@ void registerHandlers()
 
 int main(int argc, char** argv)
 {
-    // The window and its GL context; GLUT takes its own options out of the command line.
+    // The window and its GL context; GLUT takes its own options out of the command line. The
+    // top-left corner is asked for before that, so that a place given with -geometry wins: with
+    // no window manager, GLUT's "anywhere" puts the window one pixel off the screen.
+    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutInit(&argc, argv);
     glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);

@@ -87,3 +87,37 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"EmptyShaderName", {""}, "", DEFAULT_TEXTURE, DEFAULT_CUBE_MAP}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace {
+// A command line and where the window must first show on the 1280 by 1024 screen, which has no
+// window manager to place it.
+struct PlaceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    ScreenCorner place;
+};
+
+// Names the case in test output.
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowPlaceTest : public ViewerTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Without a place of its own the window is whole on the screen at its corner; a place given with
+// -geometry, from either side, wins.
+TEST_P(WindowPlaceTest, WindowShowsWhereAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(launchViewer(GetParam().arguments));
+    EXPECT_EQ(firstCorner_.x, GetParam().place.x);
+    EXPECT_EQ(firstCorner_.y, GetParam().place.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, WindowPlaceTest,
+    ::testing::Values(PlaceCase{"Default", {"flat"}, {0, 0}},
+                      PlaceCase{"GeometryPlace", {"-geometry", "+30+40", "flat"}, {30, 40}},
+                      PlaceCase{"GeometryFromBottomRight", {"flat", "-geometry", "640x480-0-0"}, {640, 544}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -84,6 +84,7 @@ void ViewerTest::launchViewer(const std::vector<std::string>& arguments, const s
         WAIT_SECONDS);
     ASSERT_TRUE(shown) << "no viewable window titled " << WINDOW_TITLE << "; the viewer "
                        << (viewer_->running() ? "still runs" : viewer_->exitDescription());
+    firstCorner_ = windowCorner();
     placeAndFocus(display, window_);
 }
 
@@ -92,6 +93,13 @@ void ViewerTest::startViewer(const std::vector<std::string>& arguments, const st
 {
     ASSERT_NO_FATAL_FAILURE(launchViewer(arguments, invocation));
     ASSERT_TRUE(waitForPicture(drawsInMiddle)) << "the window shows nothing in its middle";
+}
+
+// Where the window's top-left corner is on the screen now.
+ScreenCorner ViewerTest::windowCorner() const
+{
+    const WindowPlace place = windowPlace(x_.display(), window_);
+    return {place.x, place.y};
 }
 
 // The window's picture now.

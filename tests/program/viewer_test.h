@@ -29,6 +29,13 @@ constexpr const char* FLAT_SHADER = "flat";
 constexpr const char* FLAT_RED = "1.0, 0.0, 0.0";
 constexpr const char* FLAT_GREEN = "0.0, 1.0, 0.0";
 
+// A point of the screen, in pixels from its top-left corner.
+struct ScreenCorner {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenCorner&) const = default;
+};
+
 class ViewerTest : public ::testing::Test {
 protected:
     // Starts the X server and makes the scratch directory with the repository's shaders, the flat
@@ -60,6 +67,9 @@ protected:
     // The window's id as xdotool takes it after --window.
     std::string windowId() const;
 
+    // Where the window's top-left corner is on the screen now.
+    ScreenCorner windowCorner() const;
+
     // Saves a picture under a label in TESMOREL_SHOTS_DIR, when that is set, to look at.
     void keepShot(const Image& image, const std::string& label) const;
 
@@ -67,6 +77,7 @@ protected:
     ScratchDir scratch_;
     std::unique_ptr<ViewerProcess> viewer_;
     unsigned long window_ = 0;
+    ScreenCorner firstCorner_; // where the window first showed, before launchViewer moved it
     Image lastShot_;
 };
 

@@ -80,6 +80,16 @@ WindowSize windowSize(Display* display, Window window)
 
 // Puts the window's corner at the screen's corner, so that all of it is on the screen, and gives
 // it the keyboard focus, as a window manager would.
+// Where the window's top-left corner is on the screen.
+WindowPlace windowPlace(Display* display, Window window)
+{
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
 void placeAndFocus(Display* display, Window window)
 {
     XMoveWindow(display, window, 0, 0);

@@ -20,6 +20,14 @@ struct WindowSize {
 };
 WindowSize windowSize(Display* display, Window window);
 
+// Where the window's top-left corner is on the screen.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+WindowPlace windowPlace(Display* display, Window window);
+
 // Puts the window's corner at the screen's corner, so that all of it is on the screen, and gives
 // it the keyboard focus, as a window manager would.
 void placeAndFocus(Display* display, Window window);
