@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -149,25 +150,43 @@ bool writeInPlace(const std::string& shownPath, const std::string& target, const
     return true;
 }
 
+// Creates a new file beside the target under a hidden name of this process's own; the umask gives
+// it the permissions of any new file. -1 with errno set when it cannot.
+int createTemporary(const std::string& target, std::string& temporaryPath)
+{
+    constexpr int MOST_ATTEMPTS = 100; // names left behind by an earlier process of the same id
+    // Room beside the target's own name for the dot and the suffix, within a name's 255 bytes.
+    constexpr std::size_t LONGEST_BASE = 200;
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = target.rfind('/');
+    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, LONGEST_BASE);
+    const std::string stem = folderOf(target) + "/." + base + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
+        temporaryPath = stem + std::to_string(counter++);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // Writes a temporary file beside the target, flushed to the disk, then renames it over the
-// target: a reader sees the old file or the whole new one, never a part.
+// target: a reader sees the old file or the whole new one, never a part. A file replaced keeps
+// its permissions.
 bool writeAndRename(const std::string& shownPath, const std::string& target, const EncodedPng& png,
                     std::string& problem)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folderOf(target) + "/." + base + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string temporaryPath;
+    OpenFile file(createTemporary(target, temporaryPath));
+    if (file.fd < 0) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
-    OpenFile file(fd);
-    TemporaryName temporary(pattern);
+    TemporaryName temporary(temporaryPath);
 
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(file.fd, NEW_FILE_MODE & ~mask) != 0 || !writeAll(file.fd, png.bytes, png.size)
+    struct stat replaced;
+    const bool keepsMode = ::stat(target.c_str(), &replaced) == 0;
+    if ((keepsMode && ::fchmod(file.fd, replaced.st_mode & 07777) != 0) || !writeAll(file.fd, png.bytes, png.size)
         || ::fsync(file.fd) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;

@@ -91,12 +91,17 @@ TEST(PictureWrite, FailedWritesGiveTheSystemsReason)
     EXPECT_TRUE(folder.names().empty());
 }
 
-// A successful write replaces an earlier file whole, through a symbolic link (which stays a link,
-// even when what it leads to is not there yet), and leaves nothing else in the folder.
+// A successful write replaces an earlier file whole, keeping its permissions, through a symbolic
+// link (which stays a link, even when what it leads to is not there yet), and leaves nothing else
+// in the folder; a new file gets the permissions of any new file, not a temporary file's 0600. A
+// name near the longest a folder allows leaves no room for a temporary name built around it whole.
 TEST(PictureWrite, ReplacesTheFileWholeAndWritesThroughLinks)
 {
     PictureFolder folder;
     writeText(folder.path / "old.png", "earlier picture");
+    fs::permissions(folder.path / "old.png", static_cast<fs::perms>(0640));
+    const mode_t mask = umask(0);
+    umask(mask);
     fs::create_symlink("old.png", folder.path / "to-old.png");
     fs::create_symlink("new.png", folder.path / "to-new.png");
 
@@ -106,17 +111,22 @@ TEST(PictureWrite, ReplacesTheFileWholeAndWritesThroughLinks)
         EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
         EXPECT_TRUE(fs::is_symlink(folder.path / name));
     }
-    for (const char* name : {"old.png", "new.png"}) {
+    const struct {
+        const char* name;
+        mode_t mode;
+    } pictures[] = {{"old.png", 0640}, {"new.png", 0666 & ~mask}};
+    const std::string longName = std::string(250, 'x') + ".png";
+    const ChildResult longResult = renderTo(folder.path / longName);
+    EXPECT_EQ(longResult.exitStatus, 0) << longResult.err;
+    for (const auto& [name, mode] : pictures) {
         SCOPED_TRACE(name);
         const Image picture = readPicture(folder.path / name);
         EXPECT_EQ(picture.width, 640);
         EXPECT_EQ(picture.height, 480);
         EXPECT_TRUE(showsSomething(picture));
-        // A new file's permissions, as any program's new file gets them (not a temporary's 0600).
-        const mode_t mask = umask(0);
-        umask(mask);
-        EXPECT_EQ(static_cast<mode_t>(fs::status(folder.path / name).permissions()), 0666 & ~mask);
+        EXPECT_EQ(static_cast<mode_t>(fs::status(folder.path / name).permissions()), mode);
     }
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"new.png", "old.png", "to-new.png", "to-old.png"}));
+    EXPECT_EQ(readPicture(folder.path / longName).width, 640);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"new.png", "old.png", "to-new.png", "to-old.png", longName}));
 }
 } // namespace
