@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
+#include "resources/shader_program.h"
 
 #include <GL/freeglut.h>
 
@@ -34,6 +35,9 @@ void registerHandlers()
 
 int main(int argc, char** argv)
 {
+    // Every build compiles from source, so its report shows the compiler's warnings each time.
+    keepShaderLogsFresh();
+
     // The window and its GL context; GLUT takes its own options out of the command line.
     glutInit(&argc, argv);
     glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
