@@ -165,4 +165,33 @@ TEST(Check, WarningShowsAtEveryBuild)
             << label << "\n" << second.out;
     }
 }
+// The pre-commit hook of script/, in a scratch repository: it checks the staged copy of a pair,
+// not the working tree's, and its exit status decides the commit. A broken fragment stage staged
+// under a clean working copy fails; the clean one staged under a broken working copy passes.
+TEST(Check, PreCommitHookChecksWhatIsStaged)
+{
+    const std::string source = TESMOREL_SOURCE_DIRECTORY;
+    const std::string broken = source + "/tests/gallery/fixtures/compile_error.fs";
+    const std::string clean = source + "/shaders/phong.fs";
+    const ScratchCache repository;
+    const std::string setUp = "cd '" + repository.path.string() + "' && git init -q . && mkdir -p shaders && cp '" + source
+        + "/shaders/phong.vs' shaders/lit.vs && ";
+    const std::string hook = " && '" + source + "/script/pre-commit'";
+    const std::vector<EnvironmentChange> environment = {{"DISPLAY", privateDisplay()}, {"TESMOREL_RENDER", RENDER_PROGRAM}};
+
+    const ChildResult brokenStaged = runChild(
+        {"bash", "-c", setUp + "cp '" + broken + "' shaders/lit.fs && git add shaders && cp '" + clean + "' shaders/lit.fs" + hook},
+        environment);
+    EXPECT_EQ(brokenStaged.exitStatus, 1) << brokenStaged.out << brokenStaged.err;
+    EXPECT_NE(brokenStaged.err.find("shaders/lit.fs:6:"), std::string::npos) << brokenStaged.err;
+    EXPECT_NE(brokenStaged.out.find("1 pair: 0 built, 1 failed"), std::string::npos) << brokenStaged.out;
+
+    const ChildResult cleanStaged = runChild(
+        {"bash", "-c", "cd '" + repository.path.string() + "' && cp '" + clean + "' shaders/lit.fs && git add shaders && cp '"
+             + broken + "' shaders/lit.fs" + hook},
+        environment);
+    EXPECT_EQ(cleanStaged.exitStatus, 0) << cleanStaged.out << cleanStaged.err;
+    EXPECT_EQ(cleanStaged.err, "");
+    EXPECT_NE(cleanStaged.out.find("1 pair: 1 built, 0 failed"), std::string::npos) << cleanStaged.out;
+}
 } // namespace
