@@ -100,8 +100,8 @@ std::string infoLog(GLhandleARB object)
 }
 
 // Prints the Ok line when the object's log is empty and its status says it succeeded, otherwise
-// the heading and the log as it stands, empty or not; true when it succeeded.
-bool report(GLhandleARB object, GLenum statusName, const char* heading, const char* okLine,
+// the heading and the log as it stands, empty or not; the log is kept in log.
+void report(GLhandleARB object, GLenum statusName, const char* heading, const char* okLine,
             std::string& log)
 {
     log = infoLog(object);
@@ -109,11 +109,10 @@ bool report(GLhandleARB object, GLenum statusName, const char* heading, const ch
     glGetObjectParameterivARB(object, statusName, &status);
     if (log.empty() && status == GL_TRUE) {
         printLine(okLine);
-        return true;
+        return;
     }
     printLine(heading);
     printLine(log);
-    return status == GL_TRUE;
 }
 
 // Reads and compiles one stage and reports it; 0 when its file cannot be opened.
@@ -131,7 +130,7 @@ GLhandleARB compileStage(const ShaderStage& stage, BuildLogs::Stage& logs)
     const GLint length = static_cast<GLint>(source.size());
     glShaderSourceARB(shader, 1, &text, &length);
     glCompileShaderARB(shader);
-    logs.compiled = report(shader, GL_OBJECT_COMPILE_STATUS_ARB, stage.logHeading, stage.okLine, logs.log);
+    report(shader, GL_OBJECT_COMPILE_STATUS_ARB, stage.logHeading, stage.okLine, logs.log);
     return shader;
 }
 
@@ -146,8 +145,7 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex)
     glDeleteObjectARB(fragment);
     glDeleteObjectARB(vertex);
     glLinkProgramARB(app.program);
-    latestLogs.linkAttempted = true;
-    latestLogs.linked = report(app.program, GL_OBJECT_LINK_STATUS_ARB, LINK_HEADING, LINK_OK, latestLogs.linkLog);
+    report(app.program, GL_OBJECT_LINK_STATUS_ARB, LINK_HEADING, LINK_OK, latestLogs.linkLog);
     if (replaced != 0)
         glDeleteObjectARB(replaced);
 }

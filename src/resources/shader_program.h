@@ -9,19 +9,17 @@ std::string shaderFilePath(const char* extension);
 // Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program.
 void buildShaderProgram();
 
-// What the latest build read and what the GL said of it, for those who explain a build further.
+// What the latest build read and the logs the GL gave it, for those who explain a build further.
 struct BuildLogs {
-    // One stage: the file it read, whether the file was read whole, and its compile log and status.
+    // One stage: the file it tried (empty when the build did not reach it), whether the file was
+    // read whole, and its compile log.
     struct Stage {
         std::string path;
         bool read = false;
-        bool compiled = false;
         std::string log;
     };
     Stage fragment;
     Stage vertex;
-    bool linkAttempted = false;
-    bool linked = false;
     std::string linkLog;
 };
 
