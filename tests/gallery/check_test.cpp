@@ -120,11 +120,15 @@ TEST_P(CheckForm, WritesAndExitsAsAsked)
 INSTANTIATE_TEST_SUITE_P(Renderer, CheckForm, ::testing::ValuesIn(FORM_CASES),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
-// A scratch folder for the GL's shader cache, removed when the test ends.
-struct ScratchCache {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("tesmorel-cache-" + std::to_string(getpid()));
-    ScratchCache() { std::filesystem::create_directories(path); }
-    ~ScratchCache() { std::filesystem::remove_all(path); }
+// The scratch folders made so far by this process.
+int folderCount = 0;
+
+// A scratch folder (a shader cache, a repository) of its own, removed when the test ends.
+struct ScratchFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("tesmorel-check-" + std::to_string(getpid()) + "-" + std::to_string(++folderCount));
+    ScratchFolder() { std::filesystem::create_directories(path); }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
 };
 
 // The same pair checked twice, in two processes that share one on-disk shader cache. Left to
@@ -142,7 +146,7 @@ TEST(Check, WarningShowsAtEveryBuild)
         {{"MESA_SHADER_CACHE_DISABLE", "false"}, false},
     };
     for (const CacheCase& entry : cases) {
-        const ScratchCache cache;
+        const ScratchFolder cache;
         const std::vector<EnvironmentChange> environment = {
             {"DISPLAY", privateDisplay()},
             entry.cacheSwitch,
@@ -173,7 +177,7 @@ TEST(Check, PreCommitHookChecksWhatIsStaged)
     const std::string source = TESMOREL_SOURCE_DIRECTORY;
     const std::string broken = source + "/tests/gallery/fixtures/compile_error.fs";
     const std::string clean = source + "/shaders/phong.fs";
-    const ScratchCache repository;
+    const ScratchFolder repository;
     const std::string setUp = "cd '" + repository.path.string() + "' && git init -q . && mkdir -p shaders && cp '" + source
         + "/shaders/phong.vs' shaders/lit.vs && ";
     const std::string hook = " && '" + source + "/script/pre-commit'";
