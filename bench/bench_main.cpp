@@ -61,9 +61,10 @@ void describeRenderer()
 // Opens the window, runs the viewer's start-up and then the benchmarks; status 1 when one failed.
 int main(int argc, char** argv)
 {
-    // Every build and first draw compiles from source: no shader cache on disk. Mesa reads this
-    // when the context is created, so it has to be set before glutInit.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    // Every build and first draw compiles from source: no shader cache on disk, unless the
+    // environment asks for it (bench/run --shader-cache=on). Mesa reads this when the context is
+    // created, so it has to be set before glutInit.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
     benchmark::Initialize(&argc, argv);
     takeSnapshotOption(argc, argv);

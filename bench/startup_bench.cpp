@@ -152,10 +152,8 @@ pid_t startViewer(const Options& options, const std::string& scratch)
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    if (options.shaderCache)
-        unsetenv("MESA_SHADER_CACHE_DISABLE");
-    else
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    // The viewer turns the cache off itself unless the variable says otherwise.
+    setenv("MESA_SHADER_CACHE_DISABLE", options.shaderCache ? "false" : "true", 1);
     execl(viewer.c_str(), viewer.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }

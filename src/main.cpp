@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
+#include "resources/shader_program.h"
 
 #include <GL/freeglut.h>
 
@@ -36,6 +37,9 @@ void registerHandlers()
 
 int main(int argc, char** argv)
 {
+    // Every build compiles from source, so its report shows the compiler's warnings each time.
+    keepShaderLogsFresh();
+
     // The window and its GL context; GLUT takes its own options out of the command line. The
     // top-left corner is asked for before that, so that a place given with -geometry wins: with
     // no window manager, GLUT's "anywhere" puts the window one pixel off the screen.

@@ -5,6 +5,7 @@
 #include "options/options.h"
 #include "render/render.h"
 #include "render_tool/build_outcome.h"
+#include "render_tool/check_pairs.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
 #include "resources/shader_program.h"
@@ -63,18 +64,6 @@ bool openWindow(const Options& options, const char* programName)
     return true;
 }
 
-// Builds the pair as F5 does and says whether it gave a working program.
-int checkPair()
-{
-    glewInit();
-    const GLhandleARB before = app.program;
-    buildShaderProgram();
-    const BuildOutcome outcome = buildOutcome(before);
-    if (outcome != BuildOutcome::Built)
-        return fail(describeOutcome(outcome));
-    return EXIT_SUCCESS;
-}
-
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
 int renderPair(const Options& options)
 {
@@ -116,8 +105,9 @@ int main(int argc, char** argv)
     }
 
     applyOptions(options, argv[0]);
+    keepShaderLogsFresh();
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
                     "xvfb-run -a tesmorel-render ...");
-    return options.checkOnly ? checkPair() : renderPair(options);
+    return options.checkOnly ? checkPairs(options) : renderPair(options);
 }

@@ -4,8 +4,14 @@
 #include "app/app_state.h"
 #include "app/console.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,10 +33,23 @@ const ShaderStage FRAGMENT_STAGE = {
 const ShaderStage VERTEX_STAGE = {
     ".vs", GL_VERTEX_SHADER_ARB, "Compile log for vertex shader : ", "Vertex shader Ok"};
 
-// The working storage of one build, released however the build ends.
-struct BuildBuffers {
-    std::vector<GLcharARB> source = std::vector<GLcharARB>(SOURCE_BUFFER_SIZE);
-    std::vector<GLcharARB> log = std::vector<GLcharARB>(SOURCE_BUFFER_SIZE);
+// The bytes a UTF-8 editor may put before the first character; the GLSL compiler rejects them.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The logs of the latest build.
+BuildLogs latestLogs;
+
+// A file descriptor, closed when it goes.
+struct FileDescriptor {
+    int fd;
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
 };
 
 // True when GLEW found every extension the viewer's shaders and textures need.
@@ -40,55 +59,84 @@ bool shaderExtensionsAvailable()
         && GLEW_ARB_vertex_shader && GLEW_ARB_multitexture;
 }
 
-// Reads at most SOURCE_BUFFER_SIZE bytes of the file into the source buffer; false when it
-// cannot be opened.
-bool readSource(const std::string& path, std::vector<GLcharARB>& source, GLint& length)
+// Reads the whole file, without a leading byte-order mark, into source; false when it is not a
+// regular file, cannot be opened or read, or is too long for the GL's length type. The open does
+// not wait: a FIFO with no writer is refused at once rather than blocking the viewer.
+bool readSource(const std::string& path, std::string& source)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.fd < 0 || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    file.read(source.data(), static_cast<std::streamsize>(source.size()));
-    length = static_cast<GLint>(file.gcount());
+    source.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = read(file.fd, chunk, sizeof chunk);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        source.append(chunk, static_cast<std::size_t>(count));
+        if (source.size() > static_cast<std::size_t>(INT_MAX))
+            return false;
+    }
+    if (source.starts_with(BYTE_ORDER_MARK))
+        source.erase(0, BYTE_ORDER_MARK.size());
     return true;
 }
 
-// Prints the Ok line when the object's log is empty and its status says it succeeded, otherwise
-// the heading and the log as it stands, empty or not.
-void report(GLhandleARB object, GLenum statusName, const char* heading, const char* okLine,
-            std::vector<GLcharARB>& log)
+// The object's whole info log, sized by the length the GL gives for it.
+std::string infoLog(GLhandleARB object)
 {
-    GLsizei logLength = 0;
-    glGetInfoLogARB(object, static_cast<GLsizei>(log.size()), &logLength, log.data());
+    GLint size = 0;
+    glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &size);
+    std::vector<GLcharARB> log(static_cast<std::size_t>(size > 0 ? size : 1));
+    GLsizei length = 0;
+    glGetInfoLogARB(object, static_cast<GLsizei>(log.size()), &length, log.data());
+    return std::string(log.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+// Prints the Ok line when the object's log is empty and its status says it succeeded, otherwise
+// the heading and the log as it stands, empty or not; the log is kept in log.
+void report(GLhandleARB object, GLenum statusName, const char* heading, const char* okLine,
+            std::string& log)
+{
+    log = infoLog(object);
     GLint status = GL_FALSE;
     glGetObjectParameterivARB(object, statusName, &status);
-    if (logLength == 0 && status == GL_TRUE) {
+    if (log.empty() && status == GL_TRUE) {
         printLine(okLine);
         return;
     }
     printLine(heading);
-    printLine(std::string(log.data(), static_cast<std::size_t>(logLength)));
+    printLine(log);
 }
 
 // Reads and compiles one stage and reports it; 0 when its file cannot be opened.
-GLhandleARB compileStage(const ShaderStage& stage, BuildBuffers& buffers)
+GLhandleARB compileStage(const ShaderStage& stage, BuildLogs::Stage& logs)
 {
-    const std::string path = shaderFilePath(stage.extension);
-    GLint length = 0;
-    if (!readSource(path, buffers.source, length)) {
-        printLine("Could not open " + path + " for reading");
+    logs.path = shaderFilePath(stage.extension);
+    std::string source;
+    if (!readSource(logs.path, source)) {
+        printLine("Could not open " + logs.path + " for reading");
         return 0;
     }
+    logs.read = true;
     const GLhandleARB shader = glCreateShaderObjectARB(stage.type);
-    const GLcharARB* text = buffers.source.data();
+    const GLcharARB* text = source.data();
+    const GLint length = static_cast<GLint>(source.size());
     glShaderSourceARB(shader, 1, &text, &length);
     glCompileShaderARB(shader);
-    report(shader, GL_OBJECT_COMPILE_STATUS_ARB, stage.logHeading, stage.okLine, buffers.log);
+    report(shader, GL_OBJECT_COMPILE_STATUS_ARB, stage.logHeading, stage.okLine, logs.log);
     return shader;
 }
 
 // Links the two stages into a new program that replaces app.program; the shaders and the
 // replaced program are flagged for deletion, so the GL frees them once nothing uses them.
-void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers)
+void linkProgram(GLhandleARB fragment, GLhandleARB vertex)
 {
     const GLhandleARB replaced = app.program;
     app.program = glCreateProgramObjectARB();
@@ -97,7 +145,7 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers
     glDeleteObjectARB(fragment);
     glDeleteObjectARB(vertex);
     glLinkProgramARB(app.program);
-    report(app.program, GL_OBJECT_LINK_STATUS_ARB, LINK_HEADING, LINK_OK, buffers.log);
+    report(app.program, GL_OBJECT_LINK_STATUS_ARB, LINK_HEADING, LINK_OK, latestLogs.linkLog);
     if (replaced != 0)
         glDeleteObjectARB(replaced);
 }
@@ -113,6 +161,7 @@ std::string shaderFilePath(const char* extension)
 // leaves app.program as it was.
 void buildShaderProgram()
 {
+    latestLogs = BuildLogs{};
     printLine(REPORT_HEADER);
     if (!shaderExtensionsAvailable()) {
         app.program = 0;
@@ -120,14 +169,19 @@ void buildShaderProgram()
         return;
     }
 
-    BuildBuffers buffers;
-    const GLhandleARB fragment = compileStage(FRAGMENT_STAGE, buffers);
+    const GLhandleARB fragment = compileStage(FRAGMENT_STAGE, latestLogs.fragment);
     if (fragment == 0)
         return;
-    const GLhandleARB vertex = compileStage(VERTEX_STAGE, buffers);
+    const GLhandleARB vertex = compileStage(VERTEX_STAGE, latestLogs.vertex);
     if (vertex == 0) {
         glDeleteObjectARB(fragment);
         return;
     }
-    linkProgram(fragment, vertex, buffers);
+    linkProgram(fragment, vertex);
+}
+
+// The logs of the latest buildShaderProgram.
+const BuildLogs& lastBuildLogs()
+{
+    return latestLogs;
 }

@@ -1,14 +1,31 @@
 // The shader program, built from the two files of the shader pair with a report on standard output.
 #pragma once
 
-#include <cstddef>
 #include <string>
-
-// Bytes of a shader file that are used, and the size of the info-log buffer.
-constexpr std::size_t SOURCE_BUFFER_SIZE = 10000;
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension.
 std::string shaderFilePath(const char* extension);
 
 // Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program.
 void buildShaderProgram();
+
+// What the latest build read and the logs the GL gave it, for those who explain a build further.
+struct BuildLogs {
+    // One stage: the file it tried (empty when the build did not reach it), whether the file was
+    // read whole, and its compile log.
+    struct Stage {
+        std::string path;
+        bool read = false;
+        std::string log;
+    };
+    Stage fragment;
+    Stage vertex;
+    std::string linkLog;
+};
+
+// The logs of the latest buildShaderProgram; a stage the build did not reach is left empty.
+const BuildLogs& lastBuildLogs();
+
+// Turns the GL's on-disk shader cache off for this process, unless the environment already says
+// whether to use it; must run before the GL context is made.
+void keepShaderLogsFresh();

@@ -46,18 +46,18 @@ const StatusCase STATUS_CASES[] = {
     {"CleanPairRenders", {"phong"}, 0, CLEAN_REPORT_TEXT, ""},
     {"MissingFragmentFile", {"no_such_pair", "--check"}, 1,
      "Could not open shaders/no_such_pair.fs for reading\n",
-     "tesmorel-render: no program was built (a shader file could not be read)"},
+     "shaders/no_such_pair.fs: error: could not open the file for reading\n"},
     {"MissingVertexFile", {fixture("fragment_only"), "--check"}, 1,
      "Fragment shader Ok\nCould not open shaders/../tests/gallery/fixtures/fragment_only.vs for reading\n",
-     "tesmorel-render: no program was built"},
+     "shaders/../tests/gallery/fixtures/fragment_only.vs: error: could not open the file for reading\n"},
     {"CompileError", {fixture("compile_error"), "--check"}, 1, "Compile log for fragment shader : \n",
-     "tesmorel-render: a shader did not compile"},
+     "shaders/../tests/gallery/fixtures/compile_error.fs:6:"},
     {"CompileErrorRendersNothing", {fixture("compile_error")}, 1, "Compile log for fragment shader : \n",
      "tesmorel-render: a shader did not compile; no picture written"},
     {"LinkErrorUnwrittenVarying", {fixture("unwritten_varying"), "--check"}, 1,
-     "Vertex shader Ok\nCompile log for link : \n", "tesmorel-render: the program did not link"},
+     "Vertex shader Ok\nCompile log for link : \n", "shaders/../tests/gallery/fixtures/unwritten_varying: error: "},
     {"LinkErrorNoMain", {fixture("no_main"), "--check"}, 1, "Vertex shader Ok\nCompile log for link : \n",
-     "tesmorel-render: the program did not link"},
+     "shaders/../tests/gallery/fixtures/no_main: error: "},
     {"LinkErrorRendersNothing", {fixture("no_main")}, 1, "Compile log for link : \n",
      "tesmorel-render: the program did not link; no picture written"},
     {"UnwritablePicture", {"phong", "-o", "/no/such/directory/out.png"}, 1, CLEAN_REPORT_TEXT,
@@ -106,12 +106,13 @@ TEST_P(ExitStatus, GivesItsStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P(Renderer, ExitStatus, ::testing::ValuesIn(STATUS_CASES),
                          [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
-// A clean report for a clean pair is exactly the four lines, and nothing else goes to either stream.
+// A clean pair's check prints exactly its four-line report and the count, and nothing on standard
+// error, where only diagnostics go.
 TEST(ExitStatus, CheckPrintsOnlyTheReport)
 {
     const ChildResult result = runRenderer({"phong", "--check"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, CLEAN_REPORT_TEXT);
+    EXPECT_EQ(result.out, CLEAN_REPORT_TEXT + "1 pair: 1 built, 0 failed\n");
     EXPECT_EQ(result.err, "");
 }
 

@@ -5,6 +5,9 @@
 #include "viewer_test.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 constexpr const char* FLAT_FRAGMENT = "shaders/flat.fs";
@@ -89,6 +92,68 @@ TEST_F(ReloadTest, F5ReportsABrokenShader)
     EXPECT_TRUE(waitForPicture([&](const Image& image) { return !samePicture(image, afterBuild); }))
         << "no new picture after the failed build";
     EXPECT_TRUE(viewer_->running()) << viewer_->exitDescription();
+}
+
+// An environment variable set or removed while it lives, then put back as it was.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentSetting()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A fragment stage that compiles with a warning: an unknown extension asked for with warn.
+constexpr const char* WARNING_FRAGMENT =
+    "#extension GL_TESMOREL_unknown : warn\nvoid main()\n{\n    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
+
+// The compiler's warning is in the report of the start-up build and again in that of F5, though
+// the GL's on-disk shader cache is left to its default (on) and already holds the pair by then.
+TEST_F(ReloadTest, WarningShowsAgainAtF5)
+{
+    const EnvironmentSetting cacheSwitch("MESA_SHADER_CACHE_DISABLE", nullptr);
+    const EnvironmentSetting cacheFolder("MESA_SHADER_CACHE_DIR", scratch_.file("cache").c_str());
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, WARNING_FRAGMENT));
+    ASSERT_NO_FATAL_FAILURE(startViewer({FLAT_SHADER}));
+    // Every report of this pair: the fragment heading, its warning, the vertex and link lines.
+    const auto warnings = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("warning: extension `GL_TESMOREL_unknown'") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) { return warnings(lines) == 1; }))
+        << viewer_->standardOutput();
+    const std::size_t before = viewer_->outputLines().size();
+
+    ASSERT_NO_FATAL_FAILURE(pressKeys({"F5"}));
+    const bool reported = waitForOutput([before](const std::vector<std::string>& lines) {
+        const std::vector<std::string> report = linesFrom(lines, before);
+        return std::find(report.begin(), report.end(), "Link Ok") != report.end();
+    });
+    const std::vector<std::string> report = linesFrom(viewer_->outputLines(), before);
+    ASSERT_TRUE(reported) << joinLines(report);
+    ASSERT_GE(report.size(), 3u) << joinLines(report);
+    EXPECT_EQ(report[0], REPORT_HEADER);
+    EXPECT_EQ(report[1], FRAGMENT_LOG_HEADING) << joinLines(report);
+    EXPECT_EQ(warnings(report), 1) << joinLines(report);
 }
 
 // One shader file gone at F5: what the rebuild prints; the other file may have changed meanwhile.

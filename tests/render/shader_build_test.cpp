@@ -5,6 +5,9 @@
 #include "app/app_state.h"
 #include "resources/shader_program.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -215,14 +218,14 @@ const std::vector<BuildCase> BUILD_CASES = {
      {HEADER, FRAGMENT_HEADING, FRAGMENT_LOG, VERTEX_OK, LINK_OK}, Outcome::LINKED},
     {"empty_fragment_file", std::string(), GOOD_VERTEX,
      {HEADER, FRAGMENT_HEADING, FRAGMENT_LOG, VERTEX_OK, LINK_HEADING, LINK_LOG}, Outcome::FAILED_TO_LINK},
-    // The source buffer holds SOURCE_BUFFER_SIZE bytes: a file of that size is used whole (its
-    // last byte closes main), and of a longer file the bytes past it are dropped, wanted or not.
-    {"file_of_buffer_size", fragmentOfSize(SOURCE_BUFFER_SIZE), GOOD_VERTEX,
+    // Files are compiled whole however long they are: the last byte of each closes main.
+    {"file_of_13_kilobytes", fragmentOfSize(13 * 1024), GOOD_VERTEX,
      {HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}, Outcome::LINKED},
-    {"stray_byte_past_buffer", fragmentOfSize(SOURCE_BUFFER_SIZE) + "}", GOOD_VERTEX,
+    {"file_of_1_megabyte", fragmentOfSize(1024 * 1024), GOOD_VERTEX,
      {HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}, Outcome::LINKED},
-    {"needed_byte_past_buffer", fragmentOfSize(SOURCE_BUFFER_SIZE + 1), GOOD_VERTEX,
-     {HEADER, FRAGMENT_HEADING, FRAGMENT_LOG, VERTEX_OK, LINK_HEADING, LINK_LOG}, Outcome::FAILED_TO_LINK},
+    // A UTF-8 byte-order mark before #version does not reach the compiler, which would refuse it.
+    {"byte_order_mark", "\xEF\xBB\xBF#version 120\n" + GOOD_FRAGMENT, "\xEF\xBB\xBF" + GOOD_VERTEX,
+     {HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}, Outcome::LINKED},
 };
 
 class BuildEndingTest : public ShaderBuildTest, public ::testing::WithParamInterface<BuildCase> {};
@@ -334,6 +337,83 @@ TEST_F(ShaderBuildTest, VeryLongShaderNameKeepsTheWholePath)
     EXPECT_EQ(build(nestedName), (std::vector<std::string>{HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}));
     EXPECT_NE(app.program, 0u);
 }
+
+// A log far longer than any fixed buffer is printed whole: 2000 undeclared names give 2000 lines,
+// exactly the log the GL holds.
+TEST_F(ShaderBuildTest, LongLogIsPrintedWhole)
+{
+    constexpr int ERRORS = 2000;
+    std::string fragment = "void main()\n{\n";
+    for (int i = 0; i < ERRORS; ++i)
+        fragment += "    float value" + std::to_string(i) + " = missing" + std::to_string(i) + ";\n";
+    fragment += "    gl_FragColor = vec4(1.0);\n}\n";
+    writeShaderPair("many_errors", GOOD_VERTEX, fragment);
+
+    const std::vector<std::string> report = build("many_errors");
+    ASSERT_EQ(createdShaders.size(), 2u);
+    const std::string log = infoLog(createdShaders[0]);
+    EXPECT_GT(log.size(), 50000u);
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ(report[1], FRAGMENT_HEADING);
+    const std::vector<std::string> logLines = splitLines(log);
+    ASSERT_GE(report.size(), 2 + logLines.size());
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 2, report.begin() + 2 + static_cast<long>(logLines.size())),
+              logLines);
+    const auto undeclared = std::count_if(report.begin(), report.end(), [](const std::string& line) {
+        return line.find("undeclared") != std::string::npos;
+    });
+    EXPECT_EQ(undeclared, ERRORS);
+    // The log itself runs to the last error.
+    const auto lastError = std::find_if(logLines.rbegin(), logLines.rend(), [](const std::string& line) {
+        return !line.empty();
+    });
+    ASSERT_NE(lastError, logLines.rend());
+    EXPECT_NE(lastError->find("missing" + std::to_string(ERRORS - 1)), std::string::npos) << *lastError;
+}
+
+// A shader file that is not a regular file, or that fails while it is read, is refused at once
+// as a file that cannot be opened: a directory, a FIFO that no one writes to (opening it for
+// reading would wait for a writer for ever), and a file whose read fails after a good open.
+struct SpecialFileCase {
+    const char* label;
+    void (*make)(const std::string& path);
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialFileCase& entry)
+{
+    return out << entry.label;
+}
+
+const SpecialFileCase SPECIAL_FILES[] = {
+    {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    // The process's own memory read from address 0: opened fine, then every read fails.
+    {"read_error", [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); }},
+};
+
+class SpecialFileTest : public ShaderBuildTest, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialFileTest, IsRefusedAsUnreadable)
+{
+    const GLhandleARB before = buildGoodProgram();
+    for (const char* extension : {".fs", ".vs"}) {
+        const std::string path = std::string("shaders/special") + extension;
+        writeShaderPair("special", GOOD_VERTEX, GOOD_FRAGMENT);
+        std::filesystem::remove(path);
+        GetParam().make(path);
+
+        std::vector<std::string> expected = {HEADER};
+        if (std::string(extension) == ".vs")
+            expected.push_back(FRAGMENT_OK);
+        expected.push_back("Could not open " + path + " for reading");
+        EXPECT_EQ(build("special"), expected) << extension;
+        EXPECT_EQ(app.program, before) << extension;
+        std::filesystem::remove(path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest, ::testing::ValuesIn(SPECIAL_FILES),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Any one of the five extensions missing gives the same short report and sets the program to 0,
 // creating nothing.
