@@ -63,12 +63,23 @@ bool openWindow(const Options& options, const char* programName)
     return true;
 }
 
+// A --uniform or --texture setting the build refused: the lines above say which; exit status 2.
+int refuseSettings()
+{
+    std::cerr << TOOL_NAME << ": " << app.refusedSettings
+              << (app.refusedSettings == 1 ? " --uniform or --texture setting does" : " --uniform or --texture settings do")
+              << " not fit the shader's uniforms" << std::endl;
+    return EXIT_BAD_COMMAND_LINE;
+}
+
 // Builds the pair as F5 does and says whether it gave a working program.
 int checkPair()
 {
     glewInit();
     const GLhandleARB before = app.program;
     buildShaderProgram();
+    if (app.refusedSettings > 0)
+        return refuseSettings();
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome));
@@ -88,6 +99,8 @@ int renderPair(const Options& options)
     const GLhandleARB before = app.program;
     onReshape(options.width, options.height);
     displayFrame();
+    if (app.refusedSettings > 0)
+        return refuseSettings();
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome) + std::string("; no picture written"));

@@ -3,6 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "data/locate.h"
+#include "uniforms/uniforms.h"
 
 #include <fstream>
 #include <string>
@@ -86,6 +88,13 @@ GLhandleARB compileStage(const ShaderStage& stage, BuildBuffers& buffers)
     return shader;
 }
 
+// The pair as messages name it: the path of its fragment file without the extension.
+std::string pairPath()
+{
+    const std::string fragment = shaderFilePath(FRAGMENT_STAGE.extension);
+    return fragment.substr(0, fragment.size() - std::char_traits<char>::length(FRAGMENT_STAGE.extension));
+}
+
 // Links the two stages into a new program that replaces app.program; the shaders and the
 // replaced program are flagged for deletion, so the GL frees them once nothing uses them.
 void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers)
@@ -106,7 +115,7 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers
 // The path of one file of the current pair.
 std::string shaderFilePath(const char* extension)
 {
-    return std::string("shaders/") + app.shaderName + extension;
+    return locateDataFile(std::string("shaders/") + app.shaderName + extension);
 }
 
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and
@@ -130,4 +139,10 @@ void buildShaderProgram()
         return;
     }
     linkProgram(fragment, vertex, buffers);
+
+    // The author's own uniforms and samplers on the new program, named after the pair's files.
+    GLint linked = GL_FALSE;
+    glGetObjectParameterivARB(app.program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    if (linked == GL_TRUE)
+        applyAuthorSettings(pairPath());
 }
