@@ -88,11 +88,11 @@ GLhandleARB compileStage(const ShaderStage& stage, BuildBuffers& buffers)
     return shader;
 }
 
-// The pair as messages name it: the path of its fragment file without the extension.
+// The pair's path without an extension. Both files are read from one place: the working
+// directory, or the installed data folder when the fragment file is only there.
 std::string pairPath()
 {
-    const std::string fragment = shaderFilePath(FRAGMENT_STAGE.extension);
-    return fragment.substr(0, fragment.size() - std::char_traits<char>::length(FRAGMENT_STAGE.extension));
+    return locateDataFile(std::string("shaders/") + app.shaderName, FRAGMENT_STAGE.extension);
 }
 
 // Links the two stages into a new program that replaces app.program; the shaders and the
@@ -115,7 +115,7 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex, BuildBuffers& buffers
 // The path of one file of the current pair.
 std::string shaderFilePath(const char* extension)
 {
-    return locateDataFile(std::string("shaders/") + app.shaderName + extension);
+    return pairPath() + extension;
 }
 
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and

@@ -8,7 +8,7 @@
 constexpr std::size_t SOURCE_BUFFER_SIZE = 10000;
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
-// the working directory, or in the installed data folder when it is only there.
+// the working directory, or in the installed data folder when the pair's fragment file is only there.
 std::string shaderFilePath(const char* extension);
 
 // Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program, then

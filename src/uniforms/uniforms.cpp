@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace {
+// The first texture unit of the --texture images; units 0 and 1 hold the viewer's cube map and
+// 2D texture.
+constexpr GLint FIRST_AUTHOR_TEXTURE_UNIT = 2;
+
 // How a value of one type is handed to the GL, at a location of the program in use.
 struct UniformSetter {
     GLenum type;
