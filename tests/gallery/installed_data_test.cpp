@@ -103,7 +103,7 @@ TEST_F(InstalledData, RendersTheGalleryFromAnEmptyFolder)
 
 // An author's folder with only shaders/: the author's own pair is read from there, with its
 // uniform, and the textures from the data folder. A pair found in neither place gets the message
-// it always got, naming the path as the user would write it.
+// it always got, naming the path as the user would write it; one found there is read from there.
 TEST_F(InstalledData, AuthorFolderNeedsOnlyShaders)
 {
     fs::create_directory(folder_ / "shaders");
@@ -125,6 +125,14 @@ TEST_F(InstalledData, AuthorFolderNeedsOnlyShaders)
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(missing.out.find("Could not open shaders/no_such_pair.fs for reading\n"), std::string::npos)
         << missing.out;
+
+    // A pair of the author's that shares a gallery pair's name is read from the author's folder
+    // alone, never half from the data folder.
+    fs::copy_file(GALLERY_DIRECTORY / "fixtures/tinted.fs", folder_ / "shaders/phong.fs");
+    const ChildResult half = runInstalled("tesmorel-render", {"phong", "--check"});
+    EXPECT_EQ(half.exitStatus, 1);
+    EXPECT_NE(half.out.find("Fragment shader Ok\nCould not open shaders/phong.vs for reading\n"), std::string::npos)
+        << half.out;
 }
 
 // The installed viewer, started from an empty folder as `tesmorel phong`, builds the pair cleanly,
