@@ -5,6 +5,7 @@
 #include "bench_reload.h"
 #include "bench_resources.h"
 #include "bench_support.h"
+#include "bench_uniforms.h"
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     registerFrameBenchmarks();
     registerReloadBenchmarks();
     registerPngBenchmarks();
+    registerUniformBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

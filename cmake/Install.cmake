@@ -1,15 +1,32 @@
-# Installation: both programs in bin/, the shader pairs and the default textures they read under
-# share/tesmorel/ (the viewer reads shaders/ and textures/ relative to its working directory, so
-# an installed copy runs from there), and a manual page for each program.
+# Installation: both programs in bin/, the gallery's shader pairs and the default textures under
+# share/tesmorel/ (the programs look there for what they do not find relative to the working
+# directory), and a manual page for each program.
 include(GNUInstallDirs)
 
 set(TESMOREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tesmorel)
 
 install(TARGETS tesmorel tesmorel-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/shaders/
-  DESTINATION ${TESMOREL_INSTALL_DATADIR}/shaders
-  FILES_MATCHING PATTERN "*.vs" PATTERN "*.fs")
+# The data folder as the programs find it: relative to their own folder when the install layout is
+# relative, so that a copy installed under any prefix finds its own data.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(TESMOREL_DATA_FROM_PROGRAMS "${CMAKE_INSTALL_DATADIR}/tesmorel")
+else()
+  file(RELATIVE_PATH TESMOREL_DATA_FROM_PROGRAMS
+    "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${TESMOREL_INSTALL_DATADIR}")
+endif()
+
+# The gallery's own pairs, as its list names them, and none of whatever else lies in shaders/.
+set(TESMOREL_GALLERY_LIST ${PROJECT_SOURCE_DIR}/tests/gallery/pairs.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESMOREL_GALLERY_LIST})
+file(STRINGS ${TESMOREL_GALLERY_LIST} TESMOREL_GALLERY_LINES REGEX "^[A-Za-z0-9_]")
+set(TESMOREL_GALLERY_SHADERS)
+foreach(line IN LISTS TESMOREL_GALLERY_LINES)
+  string(REGEX MATCH "^[^ \t]+" pair "${line}")
+  list(APPEND TESMOREL_GALLERY_SHADERS
+    ${PROJECT_SOURCE_DIR}/shaders/${pair}.vs ${PROJECT_SOURCE_DIR}/shaders/${pair}.fs)
+endforeach()
+install(FILES ${TESMOREL_GALLERY_SHADERS} DESTINATION ${TESMOREL_INSTALL_DATADIR}/shaders)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/textures/
   DESTINATION ${TESMOREL_INSTALL_DATADIR}/textures

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+// One --texture image: the unit its sampler reads, the target the latest build's sampler wants
+// (0: none, the sampler is not used), and the textures made of it so far, one per target.
+struct AuthorTexture {
+    GLint unit = 0;
+    GLenum target = 0;
+    GLuint texture2D = 0;
+    GLuint cubeMap = 0;
+
+    bool operator==(const AuthorTexture&) const = default;
+};
+
 struct AppState {
     // Drawing area, pixels, as the latest reshape reported it.
     std::int32_t windowWidth = 512;
@@ -25,6 +36,11 @@ struct AppState {
     std::vector<NamedValue> uniformSettings;
     std::vector<NamedValue> textureSettings;
     std::string modelPath;
+
+    // The --texture images, one per textureSettings entry, and how many --uniform and --texture
+    // settings the latest build refused.
+    std::vector<AuthorTexture> authorTextures;
+    std::int32_t refusedSettings = 0;
 
     // Camera and light: angles in degrees, distances in scene units.
     double cameraDistance = 0.0;

@@ -263,12 +263,17 @@ const std::vector<OptionRule>& optionRules()
         {"--uniform", "NAME=VALUE", "set the shader's own uniform NAME after every build",
          "The value's form follows the type the linked program declares: one number for float and "
          "int, numbers separated by commas for vectors, 0, 1, true or false for bool, 4, 9 or 16 "
-         "numbers in column order for matrices; NAME[i] sets one element of an array. May be given "
-         "more than once. Time, TexCube and Tex2D are the viewer's own.",
+         "numbers in column order for matrices (6, 8 or 12 for mat2x3 and the other non-square "
+         "ones); NAME[i] sets one element of an array. May be given more than once. Time, TexCube "
+         "and Tex2D are the viewer's own. A value that does not fit its uniform is named in one line "
+         "after the build report and left out (tesmorel-render then exits with status 2); a name the "
+         "linked program does not use is named too, and is no error.",
          BOTH_PROGRAMS, takeUniform},
         {"--texture", "NAME=PATH", "bind the image at PATH to the sampler uniform NAME",
          "Each texture gets a texture unit of its own, from 2 upwards. A samplerCube takes the base "
-         "path of six faces, as the cube_map argument does. May be given more than once.",
+         "path of six faces, as the cube_map argument does. The image is read as the 2D texture is, "
+         "looked for relative to the working directory and then in the installed data folder; one "
+         "that does not load prints Could not load image PATH. May be given more than once.",
          BOTH_PROGRAMS, takeTexture},
         {"--model", "FILE", "the author's own model, drawn as a fourth object",
          "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "

@@ -91,7 +91,8 @@ void placeLight(bool shaders)
     glPopMatrix();
 }
 
-// The cube map on unit 0, turned by the light's and the camera's angles; the 2D texture on unit 1.
+// The cube map on unit 0, turned by the light's and the camera's angles; the author's textures on
+// units 2 and up; the 2D texture on unit 1.
 void bindTextures()
 {
     // The cube map, and its orientation in the texture matrix of unit 0.
@@ -103,6 +104,9 @@ void bindTextures()
         glRotatef(static_cast<GLfloat>(app.lightYaw + app.cameraYaw), 0.0f, 1.0f, 0.0f);
         glRotatef(static_cast<GLfloat>(app.lightPitch + app.cameraPitch), 1.0f, 0.0f, 0.0f);
     }
+
+    // The author's --texture images, on units 2 and up.
+    bindAuthorTextures();
 
     // The 2D texture; unit 1 stays active for the rest of the frame.
     if (selectTextureUnit(GL_TEXTURE1)) {

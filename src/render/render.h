@@ -14,5 +14,9 @@ void startGraphics();
 // The GLUT display callback: start-up on the first call, then one frame and the buffer swap.
 void displayFrame();
 
+// Binds each --texture image on its unit to the target its sampler wants, making the texture at
+// the first frame that wants it; the active unit is left changed.
+void bindAuthorTextures();
+
 // Draws the object that app.objectIndex names: teapot, cube or sphere.
 void drawObject();

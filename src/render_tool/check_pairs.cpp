@@ -113,10 +113,14 @@ int checkPairs(const Options& options)
     glewInit();
     const std::vector<std::string> pairs = pairsToCheck(options);
     std::size_t failed = 0;
+    std::int32_t refused = 0;
     for (const std::string& pair : pairs) {
         if (!checkOnePair(pair, options))
             ++failed;
+        refused += app.refusedSettings;
     }
+    // Every build counts its own refused settings; the caller is told those of all the pairs.
+    app.refusedSettings = refused;
     const std::size_t total = pairs.size();
     printLine(std::to_string(total) + (total == 1 ? " pair: " : " pairs: ") + std::to_string(total - failed)
               + " built, " + std::to_string(failed) + " failed");

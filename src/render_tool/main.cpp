@@ -64,6 +64,15 @@ bool openWindow(const Options& options, const char* programName)
     return true;
 }
 
+// A --uniform or --texture setting the build refused: the lines above say which; exit status 2.
+int refuseSettings()
+{
+    std::cerr << TOOL_NAME << ": " << app.refusedSettings
+              << (app.refusedSettings == 1 ? " --uniform or --texture setting does" : " --uniform or --texture settings do")
+              << " not fit the shader's uniforms" << std::endl;
+    return EXIT_BAD_COMMAND_LINE;
+}
+
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
 int renderPair(const Options& options)
 {
@@ -77,6 +86,8 @@ int renderPair(const Options& options)
     const GLhandleARB before = app.program;
     onReshape(options.width, options.height);
     displayFrame();
+    if (app.refusedSettings > 0)
+        return refuseSettings();
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome) + std::string("; no picture written"));
@@ -109,5 +120,8 @@ int main(int argc, char** argv)
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
                     "xvfb-run -a tesmorel-render ...");
-    return options.checkOnly ? checkPairs(options) : renderPair(options);
+    if (!options.checkOnly)
+        return renderPair(options);
+    const int status = checkPairs(options);
+    return app.refusedSettings > 0 ? refuseSettings() : status;
 }

@@ -3,6 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "data/locate.h"
+#include "uniforms/uniforms.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,6 +136,13 @@ GLhandleARB compileStage(const ShaderStage& stage, BuildLogs::Stage& logs)
     return shader;
 }
 
+// The pair's path without an extension. Both files are read from one place: the working
+// directory, or the installed data folder when the fragment file is only there.
+std::string pairPath()
+{
+    return locateDataFile(std::string("shaders/") + app.shaderName, FRAGMENT_STAGE.extension);
+}
+
 // Links the two stages into a new program that replaces app.program; the shaders and the
 // replaced program are flagged for deletion, so the GL frees them once nothing uses them.
 void linkProgram(GLhandleARB fragment, GLhandleARB vertex)
@@ -154,7 +163,7 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex)
 // The path of one file of the current pair.
 std::string shaderFilePath(const char* extension)
 {
-    return std::string("shaders/") + app.shaderName + extension;
+    return pairPath() + extension;
 }
 
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and
@@ -178,6 +187,12 @@ void buildShaderProgram()
         return;
     }
     linkProgram(fragment, vertex);
+
+    // The author's own uniforms and samplers on the new program, named after the pair's files.
+    GLint linked = GL_FALSE;
+    glGetObjectParameterivARB(app.program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    if (linked == GL_TRUE)
+        applyAuthorSettings(pairPath());
 }
 
 // The logs of the latest buildShaderProgram.

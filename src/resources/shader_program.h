@@ -3,10 +3,12 @@
 
 #include <string>
 
-// The path of one file of the current pair: "shaders/<name>" followed by the extension.
+// The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
+// the working directory, or in the installed data folder when the pair's fragment file is only there.
 std::string shaderFilePath(const char* extension);
 
-// Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program.
+// Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program, then
+// sets the author's --uniform and --texture settings on it when it linked.
 void buildShaderProgram();
 
 // What the latest build read and the logs the GL gave it, for those who explain a build further.

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "data/locate.h"
 
 #include <GL/glu.h>
 #include <IL/il.h>
@@ -92,16 +93,22 @@ GLuint makeCubeMap(const std::string& basePath)
     return texture;
 }
 
+// The file of one face of a cube map.
+std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face)
+{
+    return basePath + face.suffix + CUBE_MAP_EXTENSION;
+}
+
 // Loads the 2D texture and the six cube-map faces; both targets of the active unit end disabled.
 void loadTextures()
 {
-    // The 2D texture, from its path as given.
+    // The 2D texture, from its path as given, or from the installed data folder.
     glEnable(GL_TEXTURE_2D);
-    app.texture2D = makeTexture2D(app.texture2DPath);
+    app.texture2D = makeTexture2D(locateDataFile(app.texture2DPath));
     glDisable(GL_TEXTURE_2D);
 
-    // The cube map, one file per face after the base path.
+    // The cube map, one file per face after the base path, found by its first face.
     glEnable(GL_TEXTURE_CUBE_MAP);
-    app.cubeMapTexture = makeCubeMap(app.cubeMapBase);
+    app.cubeMapTexture = makeCubeMap(locateDataFile(app.cubeMapBase, cubeMapFaceFile("", CUBE_MAP_FACES[0])));
     glDisable(GL_TEXTURE_CUBE_MAP);
 }

@@ -14,6 +14,9 @@ struct CubeMapFace {
 // The six faces in the order they are loaded.
 extern const CubeMapFace CUBE_MAP_FACES[6];
 
+// The file of one face of a cube map: "<basePath><suffix>.png".
+std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face);
+
 // Loads the 2D texture and the six cube-map faces into two mipmapped textures.
 void loadTextures();
 

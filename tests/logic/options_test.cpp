@@ -145,6 +145,10 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
         {{"--texture", "Tex2D=a.png"},
          "bad value 'Tex2D=a.png' for option '--texture': Tex2D is set by the viewer itself and cannot be given on the command line"},
         {{"--texture", "Bumps="}, "bad value 'Bumps=' for option '--texture': expected NAME=PATH"},
+        {{"--texture", "TexCube=sky"},
+         "bad value 'TexCube=sky' for option '--texture': TexCube is set by the viewer itself and cannot be given on the command line"},
+        {{"--uniform", "Time[1]=2"},
+         "bad value 'Time[1]=2' for option '--uniform': Time is set by the viewer itself and cannot be given on the command line"},
         {{"--watch"}, "unknown option '--watch'"},
         {{"a", "b", "c", "d"}, "unexpected argument 'd': at most three (shader, 2d_texture, cube_map)"},
     };

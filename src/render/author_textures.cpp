@@ -1,0 +1,37 @@
+// The author's --texture images, made when a sampler first wants them and bound on their units.
+#include "render/render.h"
+
+#include "app/app_state.h"
+#include "data/locate.h"
+#include "resources/textures.h"
+
+#include <string>
+
+namespace {
+// The texture of the setting for the target its sampler wants, made from the image the first time.
+GLuint textureFor(AuthorTexture& texture, const std::string& path)
+{
+    if (texture.target == GL_TEXTURE_CUBE_MAP) {
+        if (texture.cubeMap == 0)
+            texture.cubeMap = makeCubeMap(locateDataFile(path, cubeMapFaceFile("", CUBE_MAP_FACES[0])));
+        return texture.cubeMap;
+    }
+    if (texture.texture2D == 0)
+        texture.texture2D = makeTexture2D(locateDataFile(path));
+    return texture.texture2D;
+}
+} // namespace
+
+// Binds each --texture image on its unit to the target its sampler wants.
+void bindAuthorTextures()
+{
+    if (glActiveTexture == nullptr)
+        return;
+    for (std::size_t i = 0; i < app.authorTextures.size() && i < app.textureSettings.size(); ++i) {
+        AuthorTexture& texture = app.authorTextures[i];
+        if (texture.target == 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(texture.unit));
+        glBindTexture(texture.target, textureFor(texture, app.textureSettings[i].value));
+    }
+}

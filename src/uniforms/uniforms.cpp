@@ -1,0 +1,193 @@
+// The author's own uniforms and textures from the command line, set on every program built.
+#include "uniforms/uniforms.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "uniforms/uniform_value.h"
+
+#include <vector>
+
+namespace {
+// The first texture unit of the --texture images; units 0 and 1 hold the viewer's cube map and
+// 2D texture.
+constexpr GLint FIRST_AUTHOR_TEXTURE_UNIT = 2;
+
+// How a value of one type is handed to the GL, at a location of the program in use.
+struct UniformSetter {
+    GLenum type;
+    void (*set)(GLint location, const UniformValue& value);
+};
+
+// The GL call for every type --uniform can set: the vector calls, one element at a time, matrices
+// in column order (not transposed).
+const UniformSetter UNIFORM_SETTERS[] = {
+    {GL_FLOAT, [](GLint at, const UniformValue& v) { glUniform1fvARB(at, 1, v.floats.data()); }},
+    {GL_FLOAT_VEC2, [](GLint at, const UniformValue& v) { glUniform2fvARB(at, 1, v.floats.data()); }},
+    {GL_FLOAT_VEC3, [](GLint at, const UniformValue& v) { glUniform3fvARB(at, 1, v.floats.data()); }},
+    {GL_FLOAT_VEC4, [](GLint at, const UniformValue& v) { glUniform4fvARB(at, 1, v.floats.data()); }},
+    {GL_INT, [](GLint at, const UniformValue& v) { glUniform1ivARB(at, 1, v.integers.data()); }},
+    {GL_INT_VEC2, [](GLint at, const UniformValue& v) { glUniform2ivARB(at, 1, v.integers.data()); }},
+    {GL_INT_VEC3, [](GLint at, const UniformValue& v) { glUniform3ivARB(at, 1, v.integers.data()); }},
+    {GL_INT_VEC4, [](GLint at, const UniformValue& v) { glUniform4ivARB(at, 1, v.integers.data()); }},
+    {GL_BOOL, [](GLint at, const UniformValue& v) { glUniform1ivARB(at, 1, v.integers.data()); }},
+    {GL_BOOL_VEC2, [](GLint at, const UniformValue& v) { glUniform2ivARB(at, 1, v.integers.data()); }},
+    {GL_BOOL_VEC3, [](GLint at, const UniformValue& v) { glUniform3ivARB(at, 1, v.integers.data()); }},
+    {GL_BOOL_VEC4, [](GLint at, const UniformValue& v) { glUniform4ivARB(at, 1, v.integers.data()); }},
+    {GL_FLOAT_MAT2, [](GLint at, const UniformValue& v) { glUniformMatrix2fvARB(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT3, [](GLint at, const UniformValue& v) { glUniformMatrix3fvARB(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT4, [](GLint at, const UniformValue& v) { glUniformMatrix4fvARB(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT2x3, [](GLint at, const UniformValue& v) { glUniformMatrix2x3fv(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT2x4, [](GLint at, const UniformValue& v) { glUniformMatrix2x4fv(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT3x2, [](GLint at, const UniformValue& v) { glUniformMatrix3x2fv(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT3x4, [](GLint at, const UniformValue& v) { glUniformMatrix3x4fv(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT4x2, [](GLint at, const UniformValue& v) { glUniformMatrix4x2fv(at, 1, GL_FALSE, v.floats.data()); }},
+    {GL_FLOAT_MAT4x3, [](GLint at, const UniformValue& v) { glUniformMatrix4x3fv(at, 1, GL_FALSE, v.floats.data()); }},
+};
+
+// The texture target that each sampler type --texture takes is bound to.
+const struct SamplerTarget {
+    GLenum type;
+    GLenum target;
+} SAMPLER_TARGETS[] = {
+    {GL_SAMPLER_2D, GL_TEXTURE_2D},
+    {GL_SAMPLER_CUBE, GL_TEXTURE_CUBE_MAP},
+};
+
+// The texture units a program's samplers can read, all stages together.
+GLint textureUnitCount()
+{
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS_ARB, &units);
+    return units;
+}
+
+// One setting found in the program: the active uniform's type and the location set.
+struct FoundUniform {
+    const UniformType* type = nullptr;
+    GLint location = -1;
+};
+
+// The program's active uniforms, as the GL lists them after the link.
+std::vector<ActiveUniform> activeUniforms(GLhandleARB program)
+{
+    GLint count = 0;
+    GLint longest = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_ACTIVE_UNIFORMS_ARB, &count);
+    glGetObjectParameterivARB(program, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB, &longest);
+    std::vector<GLcharARB> name(static_cast<std::size_t>(longest) + 1);
+    std::vector<ActiveUniform> uniforms;
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        ActiveUniform uniform;
+        glGetActiveUniformARB(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length,
+                              &uniform.size, &uniform.type, name.data());
+        uniform.name.assign(name.data(), static_cast<std::size_t>(length));
+        uniforms.push_back(uniform);
+    }
+    return uniforms;
+}
+
+// Looks the setting's name up in the program: its type and location, or a line saying why not
+// (refused is set when the name itself is wrong rather than merely unused).
+bool findUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, const std::string& name,
+                 const std::string& pairPath, FoundUniform& found, bool& refused)
+{
+    std::size_t entry = 0;
+    GLint element = 0;
+    switch (matchUniform(active, name, entry, element)) {
+    case UniformMatch::NotUsed:
+        printLine("Uniform " + name + " is not used by " + pairPath);
+        refused = false;
+        return false;
+    case UniformMatch::OutOfRange:
+        printLine("Uniform " + name + " is out of range: the array has " + std::to_string(active[entry].size)
+                  + (active[entry].size == 1 ? " element" : " elements"));
+        refused = true;
+        return false;
+    case UniformMatch::Found:
+        break;
+    }
+    found.type = findUniformType(active[entry].type);
+    if (found.type == nullptr) {
+        printLine("Uniform " + name + " has a type the viewer cannot set");
+        refused = true;
+        return false;
+    }
+    found.location = glGetUniformLocationARB(program, elementName(active[entry], element).c_str());
+    return true;
+}
+
+// Sets one --uniform value; false when it was refused.
+bool setUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, const NamedValue& setting,
+                const std::string& pairPath)
+{
+    FoundUniform found;
+    bool refused = false;
+    if (!findUniform(program, active, setting.name, pairPath, found, refused))
+        return !refused;
+    UniformValue value;
+    std::string problem;
+    if (!readUniformValue(*found.type, setting.value, value, problem)) {
+        printLine("Uniform " + setting.name + ": " + problem);
+        return false;
+    }
+    for (const UniformSetter& setter : UNIFORM_SETTERS) {
+        if (setter.type == found.type->type)
+            setter.set(found.location, value);
+    }
+    return true;
+}
+
+// Sets one --texture sampler to its unit and records the target it wants; false when refused.
+bool setSampler(GLhandleARB program, const std::vector<ActiveUniform>& active, const NamedValue& setting,
+                const std::string& pairPath, AuthorTexture& texture)
+{
+    texture.target = 0;
+    FoundUniform found;
+    bool refused = false;
+    if (!findUniform(program, active, setting.name, pairPath, found, refused))
+        return !refused;
+    for (const SamplerTarget& sampler : SAMPLER_TARGETS) {
+        if (sampler.type == found.type->type)
+            texture.target = sampler.target;
+    }
+    if (texture.target == 0) {
+        printLine("Uniform " + setting.name + " is " + describeType(*found.type)
+                  + ": --texture takes a sampler2D or a samplerCube");
+        return false;
+    }
+    if (texture.unit >= textureUnitCount()) {
+        printLine("Uniform " + setting.name + " gets no texture unit: the GL has "
+                  + std::to_string(textureUnitCount()));
+        texture.target = 0;
+        return false;
+    }
+    glUniform1iARB(found.location, texture.unit);
+    return true;
+}
+} // namespace
+
+// Sets every --uniform value and every --texture sampler's unit on app.program, just linked.
+void applyAuthorSettings(const std::string& pairPath)
+{
+    app.refusedSettings = 0;
+    app.authorTextures.resize(app.textureSettings.size());
+    for (std::size_t i = 0; i < app.authorTextures.size(); ++i)
+        app.authorTextures[i].unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(i);
+    if (app.uniformSettings.empty() && app.textureSettings.empty())
+        return;
+
+    // The values go to the program in use; the one in use before is put back after.
+    const std::vector<ActiveUniform> active = activeUniforms(app.program);
+    const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
+    glUseProgramObjectARB(app.program);
+    for (const NamedValue& setting : app.uniformSettings) {
+        if (!setUniform(app.program, active, setting, pairPath))
+            ++app.refusedSettings;
+    }
+    for (std::size_t i = 0; i < app.textureSettings.size(); ++i) {
+        if (!setSampler(app.program, active, app.textureSettings[i], pairPath, app.authorTextures[i]))
+            ++app.refusedSettings;
+    }
+    glUseProgramObjectARB(previous);
+}
