@@ -180,11 +180,13 @@ bool takeOutput(Options& options, const std::string& value, std::string&)
     return !value.empty();
 }
 
-bool takeFrames(Options& options, const std::string& value, std::string&)
+bool takeFrames(Options& options, const std::string& value, std::string& why)
 {
     long count = 0;
-    if (!readCount(value, MAX_FRAME_COUNT, count))
+    if (!readCount(value, MAX_FRAME_COUNT, count)) {
+        why = "N is a whole number of frames from 1 to " + std::to_string(MAX_FRAME_COUNT);
         return false;
+    }
     options.frameCount = static_cast<int>(count);
     options.framesGiven = true;
     return true;
