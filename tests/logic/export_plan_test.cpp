@@ -120,9 +120,12 @@ TEST(ExportPlan, EveryFrameHasItsTimeAndTurn)
     EXPECT_EQ(frameScene(motion, 0).time, 2.0f);
     EXPECT_EQ(frameScene(motion, 0).cameraYaw, 30.0);
     EXPECT_EQ(frameScene(motion, 2).cameraYaw, 120.0);
-    EXPECT_EQ(frameScene(motion, 4).lightYaw, -45.0);
-    // Frame count, one past the last, closes the turn.
-    EXPECT_EQ(frameScene(motion, 8).cameraYaw, 390.0);
+    EXPECT_EQ(frameScene(motion, 4).lightYaw, 315.0);
+    EXPECT_EQ(frameScene(motion, 7).cameraYaw, 345.0);
+    // Frame count, one past the last, closes the turn on the very angle of frame 0.
+    EXPECT_EQ(frameScene(motion, 8).cameraYaw, 30.0);
+    motion.cameraYaw = -30.0;
+    EXPECT_EQ(frameScene(motion, 0).cameraYaw, frameScene(motion, 8).cameraYaw);
     // The time is one rounding of the exact sum, not a float sum that drifts frame by frame.
     EXPECT_EQ(frameScene(motion, 7).time, static_cast<float>(2.0 + 7 * 0.01));
     float drifting = 2.0f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* SEQUENCE_EXTENSION = ".png";
 // The widest counter a name may ask for; wider would only pad with zeros.
 constexpr int MAX_COUNTER_WIDTH = 32;
+constexpr double FULL_TURN = 360.0;
 
 // The text in lower case, for extensions typed in either case.
 std::string lowerCase(std::string text)
@@ -33,6 +35,14 @@ std::size_t fileNameStart(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// An angle in degrees brought into [0, 360), so that a whole turn gives the very angle it started
+// from and the GL draws the same pixels, not ones a rounding of the sine apart.
+double wholeTurnsOff(double degrees)
+{
+    const double wrapped = std::fmod(degrees, FULL_TURN);
+    return wrapped < 0.0 ? wrapped + FULL_TURN : wrapped;
 }
 
 // Reads the counter out of a name; counters is how many %d-style counters it has, and problem is
@@ -185,10 +195,13 @@ std::vector<std::string> encoderCommand(const VideoFormat& format, int width, in
 // The scene of frame index.
 FrameScene frameScene(const SequenceMotion& motion, int index)
 {
-    const double share = static_cast<double>(index) / static_cast<double>(motion.frameCount);
+    // Turned as turn x index / count, which is exact whenever the product is a whole multiple of
+    // the count, as for frame count of a whole turn.
+    const double at = static_cast<double>(index);
+    const double count = static_cast<double>(motion.frameCount);
     FrameScene scene;
-    scene.time = static_cast<float>(motion.time + static_cast<double>(index) * motion.timeStep);
-    scene.cameraYaw = motion.cameraYaw + motion.cameraTurn * share;
-    scene.lightYaw = motion.lightYaw + motion.lightTurn * share;
+    scene.time = static_cast<float>(motion.time + at * motion.timeStep);
+    scene.cameraYaw = wholeTurnsOff(motion.cameraYaw + motion.cameraTurn * at / count);
+    scene.lightYaw = wholeTurnsOff(motion.lightYaw + motion.lightTurn * at / count);
     return scene;
 }

@@ -77,5 +77,5 @@ struct FrameScene {
 };
 
 // The scene of frame index: the time start + index x step, and each yaw turned by index/count of
-// its turn, so that a turn of 360 brings frame count back to frame 0.
+// its turn and brought into [0, 360), so that a turn of 360 brings frame count back to frame 0.
 FrameScene frameScene(const SequenceMotion& motion, int index);
