@@ -171,8 +171,10 @@ TEST(ExportSequence, FramesFollowTimeAndMatchSingleFrames)
         EXPECT_EQ(corner.r + corner.g + corner.b, 0);
     }
 
-    // Frame 2 is the picture a single render at its time gives.
-    const ChildResult single = render({TIME_COLOUR, "--size", "160x120", "--time", "0.6", "-o", folder / "single.png"});
+    // Frame 2 is the picture a single render at its time gives; one frame to a plain name is
+    // that single render.
+    const ChildResult single = render({TIME_COLOUR, "--size", "160x120", "--time", "0.6", "--frames", "1",
+                                       "-o", folder / "single.png"});
     ASSERT_EQ(single.exitStatus, 0) << single.err;
     EXPECT_TRUE(samePicture(readPicture(folder / "t_02.png"), readPicture(folder / "single.png")));
 }

@@ -15,8 +15,8 @@ struct SequenceEnd {
     std::string message;
 };
 
-// True when the command line asks for a sequence: --frames, or an -o name with a counter or a
-// video extension.
+// True when the command line asks for a sequence: more than one frame, or an -o name with a
+// counter or a video extension (a plain name with --frames 1 is the single picture, as without).
 bool sequenceWanted(const Options& options);
 
 // What can be refused before a window opens and anything is drawn: an -o name of no known form

@@ -100,7 +100,7 @@ bool sequenceWanted(const Options& options)
 {
     std::string problem;
     const std::optional<OutputPlan> plan = planOutput(options.outputPath, problem);
-    return options.framesGiven || !plan || plan->kind != OutputPlan::Picture;
+    return !plan || plan->kind != OutputPlan::Picture || options.frameCount > 1;
 }
 
 // What can be refused before a window opens.
@@ -167,7 +167,8 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
 
     const int written = writer.written();
     const std::string failure = writer.problem();
-    const Stop stop = !failure.empty() ? Stop::Failed : stopSignal != 0 ? Stop::Interrupted : Stop::None;
+    const bool cutShort = drawn < options.frameCount;
+    const Stop stop = !failure.empty() ? Stop::Failed : cutShort ? Stop::Interrupted : Stop::None;
     std::cerr << meter.finish(written, secondsSince(start)) << std::flush;
     SequenceEnd end;
     end.exitStatus = output->close(written, options.frameCount, stop, failure, end.message);
