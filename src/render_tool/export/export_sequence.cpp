@@ -124,7 +124,8 @@ SequenceEnd refuseSequence(const Options& options)
                         + " video needs an even width and height; " + std::to_string(options.width) + "x"
                         + std::to_string(options.height) + " is not"};
     }
-    const std::string folder = outputFolder(plan->kind == OutputPlan::PngSequence ? plan->counter.prefix + "0"
+    // A sequence's folders are the start of its counter's prefix; any frame's name leads there.
+    const std::string folder = outputFolder(plan->kind == OutputPlan::PngSequence ? frameFileName(plan->counter, 0)
                                                                                   : options.outputPath);
     if (!isFolder(folder))
         return {EXIT_FAILURE, "the output folder " + folder + " does not exist"};
