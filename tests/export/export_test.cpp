@@ -392,6 +392,21 @@ TEST(ExportStop, VideoOnAFullDisk)
     EXPECT_TRUE(folder.files().empty());
 }
 
+// The same for a PNG sequence: a frame the disk has no room for is not left behind as if whole.
+TEST(ExportStop, SequenceOnAFullDisk)
+{
+    ScratchFolder folder;
+    const ChildResult result = runChild({"bash", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$@\"", "limited",
+                                         RENDER_PROGRAM, "--size", "320x240", "--frames", "3", "-o",
+                                         folder / "f%d.png"},
+                                        {{"DISPLAY", privateDisplay()}}, 150);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "tesmorel-render: cannot write " + folder / "f0.png"
+                              + " whole (it came out cut short; is the disk full?); the sequence is incomplete: "
+                                "0 of 3 frames, no frame was written\n");
+    EXPECT_TRUE(folder.files().empty());
+}
+
 // Ctrl-C (SIGINT) or SIGTERM in the middle of a run: the status a shell expects of the signal,
 // the encoder closed so that what was encoded stays playable under a partial name, and a PNG
 // sequence left with whole frames only.

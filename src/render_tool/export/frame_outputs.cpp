@@ -11,6 +11,22 @@
 
 namespace {
 constexpr int PIXEL_BYTES = 3;
+// The last twelve bytes of every whole PNG: the empty IEND chunk and its checksum.
+constexpr unsigned char PNG_TRAILER[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// True when the file ends as a whole PNG does. The image library does not report a write that
+// fails part-way, as on a full disk, and what it leaves then is cut short before this trailer.
+bool endsAsWholePng(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char tail[sizeof PNG_TRAILER] = {};
+    const bool read = std::fseek(file, -static_cast<long>(sizeof tail), SEEK_END) == 0
+        && std::fread(tail, 1, sizeof tail, file) == sizeof tail;
+    std::fclose(file);
+    return read && std::memcmp(tail, PNG_TRAILER, sizeof tail) == 0;
+}
 
 // "WxH", as the closing messages give the size.
 std::string sizeText(const FrameFormat& format)
@@ -31,8 +47,11 @@ public:
     bool write(int index, const std::vector<unsigned char>& rgb, std::string& problem) override
     {
         const std::string path = frameFileName(counter_, index);
-        if (writePng(path, format_.width, format_.height, rgb, problem))
-            return true;
+        if (writePng(path, format_.width, format_.height, rgb, problem)) {
+            if (endsAsWholePng(path))
+                return true;
+            problem = "cannot write " + path + " whole (it came out cut short; is the disk full?)";
+        }
         // Whatever the failed write left there is not this frame.
         std::remove(path.c_str());
         return false;
