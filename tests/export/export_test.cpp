@@ -126,6 +126,18 @@ bool waitForFile(const std::string& path, double seconds)
     return false;
 }
 
+// Waits until the file holds the text, at most the given time.
+bool waitForText(const std::string& path, const std::string& text, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fileBytes(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // The first child of a process, read from /proc; -1 when it has none.
 pid_t firstChild(pid_t parent)
 {
@@ -435,12 +447,13 @@ TEST(ExportStop, InterruptedVideoIsKeptAsPartial)
     EXPECT_NE(kill(encoder, 0), 0);
 }
 
+// A run past its first second shows its progress, as plain lines when standard error is a file.
 TEST(ExportStop, TerminatedSequenceKeepsWholeFrames)
 {
     ScratchFolder folder;
     const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "f%05d.png"});
     ASSERT_GT(renderer, 0);
-    ASSERT_TRUE(waitForFile(folder / "f00010.png", LONG_WAIT_SECONDS));
+    ASSERT_TRUE(waitForText(folder.path() + ".err", "/100000, ", LONG_WAIT_SECONDS));
     kill(renderer, SIGTERM);
 
     const std::optional<int> status = waitForChild(renderer, LONG_WAIT_SECONDS);
@@ -448,8 +461,11 @@ TEST(ExportStop, TerminatedSequenceKeepsWholeFrames)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << *status;
     const std::string err = fileBytes(folder.path() + ".err");
     fs::remove(folder.path() + ".err");
+    EXPECT_EQ(err.rfind("frame ", 0), 0u) << err;
+    EXPECT_NE(err.find(" frames/s, "), std::string::npos) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
     const std::vector<std::string> frames = folder.files();
-    ASSERT_GE(frames.size(), 11u);
+    ASSERT_GE(frames.size(), 1u);
     EXPECT_NE(err.find("tesmorel-render: interrupted after " + std::to_string(frames.size()) + " of 100000 frames; "
                        "the sequence is incomplete: " + folder / "f00000.png" + " to " + folder / frames.back()),
               std::string::npos)
