@@ -180,11 +180,13 @@ bool takeOutput(Options& options, const std::string& value, std::string&)
     return !value.empty();
 }
 
-bool takeFrames(Options& options, const std::string& value, std::string&)
+bool takeFrames(Options& options, const std::string& value, std::string& why)
 {
     long count = 0;
-    if (!readCount(value, MAX_FRAME_COUNT, count))
+    if (!readCount(value, MAX_FRAME_COUNT, count)) {
+        why = "N is a whole number of frames from 1 to " + std::to_string(MAX_FRAME_COUNT);
         return false;
+    }
     options.frameCount = static_cast<int>(count);
     options.framesGiven = true;
     return true;
@@ -282,18 +284,25 @@ const std::vector<OptionRule>& optionRules()
         {"-o", "FILE", "the PNG, PNG sequence or video written (out.png)",
          "An existing file is replaced. With --frames, a name with a printf-style counter such as "
          "shot_%04d.png gives a PNG sequence, and a name ending in .mp4, .webm or .gif a video "
-         "made by the ffmpeg program.",
+         "made by the ffmpeg program. A video is made under its name with .partial before the "
+         "extension and takes its own name only once ffmpeg has finished it.",
          RENDERER, takeOutput},
-        {"--frames", "N", "draw N frames, Time stepping by --time-step (1)", nullptr, RENDERER,
-         takeFrames},
+        {"--frames", "N", "draw N frames, Time stepping by --time-step (1)",
+         "Frame i gets Time = --time + i x --time-step, and the yaws turned by i/N of --orbit and "
+         "--light-orbit. The build report is printed once, and a pair that does not build draws "
+         "nothing. A run longer than about a second shows its progress on standard error. SIGINT "
+         "or SIGTERM stops it between two frames: the frames written so far stay, a video is "
+         "closed and kept under its partial name.",
+         RENDERER, takeFrames},
         {"--time-step", "S", "the time added from one frame to the next (0.01)", nullptr, RENDERER,
          takeTimeStep},
         {"--orbit", "DEGREES", "turn the camera's yaw by DEGREES over the frames (0)",
          "360 gives a turntable that loops.", RENDERER, takeOrbit},
         {"--light-orbit", "DEGREES", "turn the light's yaw by DEGREES over the frames (0)", nullptr,
          RENDERER, takeLightOrbit},
-        {"--fps", "RATE", "frames per second of a video (30)", nullptr, RENDERER,
-         takeFramesPerSecond},
+        {"--fps", "RATE", "frames per second of a video (30)",
+         "A GIF counts time in hundredths of a second, so its rate is the nearest it can keep.",
+         RENDERER, takeFramesPerSecond},
         {"--check", nullptr, "build the shader pairs and print their reports; render nothing",
          "Every positional argument is then a pair, by name or as the path of one of its files.",
          RENDERER, takeCheck},

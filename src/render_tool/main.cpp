@@ -6,6 +6,7 @@
 #include "render/render.h"
 #include "render_tool/build_outcome.h"
 #include "render_tool/check_pairs.h"
+#include "render_tool/export/export.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
 #include "resources/shader_program.h"
@@ -99,6 +100,36 @@ int renderPair(const Options& options)
               << ")" << std::endl;
     return EXIT_SUCCESS;
 }
+
+// Builds the pair through the viewer's start-up, then draws and writes the frames of a sequence;
+// nothing is drawn when the pair does not build.
+int renderSequence(const Options& options)
+{
+    glewInit();
+    OffscreenTarget target(options.width, options.height);
+    if (!target.ready())
+        return fail(target.problem());
+
+    // The drawing area as the reshape handler records it, and the viewer's start-up, which
+    // prints the build report once; every frame after it is the viewer's displayFrame.
+    onReshape(options.width, options.height);
+    const GLhandleARB before = app.program;
+    startGraphics();
+    app.graphicsStarted = 1;
+    if (app.refusedSettings > 0)
+        return refuseSettings();
+    const BuildOutcome outcome = buildOutcome(before);
+    if (outcome != BuildOutcome::Built)
+        return fail(describeOutcome(outcome) + std::string("; no frame drawn"));
+
+    const SequenceEnd end = exportSequence(options, target);
+    if (end.exitStatus != EXIT_SUCCESS) {
+        std::cerr << TOOL_NAME << ": " << end.message << std::endl;
+        return end.exitStatus;
+    }
+    std::cout << end.message << std::endl;
+    return EXIT_SUCCESS;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,13 +146,24 @@ int main(int argc, char** argv)
         return EXIT_SUCCESS;
     }
 
+    // A sequence that cannot be written is refused before a window opens.
+    const bool sequence = !options.checkOnly && sequenceWanted(options);
+    if (sequence) {
+        const SequenceEnd refused = refuseSequence(options);
+        if (refused.exitStatus != EXIT_SUCCESS) {
+            std::cerr << TOOL_NAME << ": " << refused.message << std::endl;
+            return refused.exitStatus;
+        }
+    }
+
     applyOptions(options, argv[0]);
     keepShaderLogsFresh();
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
                     "xvfb-run -a tesmorel-render ...");
-    if (!options.checkOnly)
-        return renderPair(options);
-    const int status = checkPairs(options);
-    return app.refusedSettings > 0 ? refuseSettings() : status;
+    if (options.checkOnly) {
+        const int status = checkPairs(options);
+        return app.refusedSettings > 0 ? refuseSettings() : status;
+    }
+    return sequence ? renderSequence(options) : renderPair(options);
 }

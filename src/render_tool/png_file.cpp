@@ -32,17 +32,6 @@ struct ScratchImage {
     ~ScratchImage() { ilDeleteImages(1, &name); }
 };
 
-// The bytes of a PNG file, encoded in memory so that every write to the disk is our own and its
-// error can be told with the system's reason.
-struct EncodedPng {
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    EncodedPng() = default;
-    EncodedPng(const EncodedPng&) = delete;
-    EncodedPng& operator=(const EncodedPng&) = delete;
-    ~EncodedPng() { std::free(bytes); }
-};
-
 // A descriptor closed on every path that does not close it itself.
 struct OpenFile {
     int fd = -1;
@@ -83,14 +72,28 @@ std::string systemReason()
     return std::strerror(errno);
 }
 
-// Encodes the bound image as a PNG in memory.
-bool encodePng(EncodedPng& png)
+// Encodes the bound image as a PNG in memory, so that every write to the disk is our own and its
+// error can be told with the system's reason. Two habits of the image library shape this: its save
+// returns the bytes written cut to one byte (a PNG whose size is a multiple of 256 would read as a
+// failure), so success is told by its error state; and it asks the stream it wrote to the time
+// before for its position, so that stream must still be open: one memory stream, rewound for every
+// picture, serves the whole process.
+bool encodePng(std::string& png)
 {
-    FILE* stream = open_memstream(&png.bytes, &png.size);
+    static char* buffer = nullptr;
+    static std::size_t size = 0;
+    static FILE* const stream = open_memstream(&buffer, &size);
     if (stream == nullptr)
         return false;
-    const bool encoded = ilSaveF(IL_PNG, stream) != 0;
-    return std::fclose(stream) == 0 && encoded;
+    std::rewind(stream);
+    // Errors left from earlier calls are read away, so that the state after the save is its own.
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+    ilSaveF(IL_PNG, stream);
+    if (std::fflush(stream) != 0 || ilGetError() != IL_NO_ERROR || size == 0)
+        return false;
+    png.assign(buffer, size);
+    return true;
 }
 
 // Writes every byte, going on after short writes and interrupted calls.
@@ -139,11 +142,11 @@ std::string resolvedTarget(const std::string& path)
 }
 
 // Writes into a file that is not a regular one (a device, a pipe): there is nothing to rename.
-bool writeInPlace(const std::string& shownPath, const std::string& target, const EncodedPng& png,
+bool writeInPlace(const std::string& shownPath, const std::string& target, const std::string& png,
                   std::string& problem)
 {
     OpenFile file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.fd < 0 || !writeAll(file.fd, png.bytes, png.size) || !file.close()) {
+    if (file.fd < 0 || !writeAll(file.fd, png.data(), png.size()) || !file.close()) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -173,7 +176,7 @@ int createTemporary(const std::string& target, std::string& temporaryPath)
 // Writes a temporary file beside the target, flushed to the disk, then renames it over the
 // target: a reader sees the old file or the whole new one, never a part. A file replaced keeps
 // its permissions.
-bool writeAndRename(const std::string& shownPath, const std::string& target, const EncodedPng& png,
+bool writeAndRename(const std::string& shownPath, const std::string& target, const std::string& png,
                     std::string& problem)
 {
     std::string temporaryPath;
@@ -186,7 +189,7 @@ bool writeAndRename(const std::string& shownPath, const std::string& target, con
 
     struct stat replaced;
     const bool keepsMode = ::stat(target.c_str(), &replaced) == 0;
-    if ((keepsMode && ::fchmod(file.fd, replaced.st_mode & 07777) != 0) || !writeAll(file.fd, png.bytes, png.size)
+    if ((keepsMode && ::fchmod(file.fd, replaced.st_mode & 07777) != 0) || !writeAll(file.fd, png.data(), png.size())
         || ::fsync(file.fd) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
@@ -209,7 +212,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         problem = "the image library refused a picture of this size";
         return false;
     }
-    EncodedPng png;
+    std::string png;
     if (!encodePng(png)) {
         problem = "cannot write " + path + ": the image library could not encode the picture";
         return false;

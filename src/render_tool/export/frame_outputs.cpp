@@ -1,0 +1,155 @@
+// The two kinds of output of a sequence: numbered PNG files, and a video through ffmpeg.
+#include "render_tool/export/encoder_process.h"
+#include "render_tool/export/frame_output.h"
+#include "render_tool/png_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+constexpr int PIXEL_BYTES = 3;
+// "WxH", as the closing messages give the size.
+std::string sizeText(const FrameFormat& format)
+{
+    return std::to_string(format.width) + "x" + std::to_string(format.height);
+}
+
+// A PNG file per frame, each written whole through the renderer's writePng.
+class PngSequence : public FrameOutput {
+public:
+    PngSequence(const FrameCounter& counter, const std::string& pattern, const FrameFormat& format)
+        : counter_(counter), pattern_(pattern), format_(format)
+    {
+    }
+
+    bool open(std::string&) override { return true; }
+
+    bool write(int index, const std::vector<unsigned char>& rgb, std::string& problem) override
+    {
+        const std::string path = frameFileName(counter_, index);
+        if (writePng(path, format_.width, format_.height, rgb, problem))
+            return true;
+        // writePng leaves nothing of a failed write; a file of that name from an earlier run is
+        // not this sequence's frame either, and is not left to pass for one.
+        std::remove(path.c_str());
+        return false;
+    }
+
+    int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
+    {
+        const std::string range = written == 0 ? std::string("no frame was written")
+            : frameFileName(counter_, 0) + " to " + frameFileName(counter_, written - 1) + " were written";
+        switch (stop) {
+        case Stop::None:
+            message = "Wrote " + std::to_string(total) + " frames to " + pattern_ + " ("
+                + frameFileName(counter_, 0) + " to " + frameFileName(counter_, total - 1) + ", "
+                + sizeText(format_) + ")";
+            return EXIT_SUCCESS;
+        case Stop::Failed:
+            message = problem + "; the sequence is incomplete: " + std::to_string(written) + " of "
+                + std::to_string(total) + " frames, " + range;
+            return EXIT_FAILURE;
+        case Stop::Interrupted:
+            message = "interrupted after " + std::to_string(written) + " of " + std::to_string(total)
+                + " frames; the sequence is incomplete: " + range;
+            return EXIT_FAILURE;
+        }
+        return EXIT_FAILURE;
+    }
+
+private:
+    FrameCounter counter_;
+    std::string pattern_;
+    FrameFormat format_;
+};
+
+// A video made by ffmpeg from raw frames on its input, under a partial name until it is whole.
+class Video : public FrameOutput {
+public:
+    Video(const VideoFormat& video, const std::string& path, const FrameFormat& format)
+        : video_(video), path_(path), partial_(partialVideoName(path)), format_(format)
+    {
+    }
+
+    bool open(std::string& problem) override
+    {
+        encoder_.emplace(encoderCommand(video_, format_.width, format_.height, format_.framesPerSecond, partial_));
+        if (!encoder_->started()) {
+            problem = encoder_->problem();
+            return false;
+        }
+        rows_.resize(static_cast<std::size_t>(format_.width) * format_.height * PIXEL_BYTES);
+        return true;
+    }
+
+    // The encoder takes the top row first; the GL gives the bottom row first.
+    bool write(int, const std::vector<unsigned char>& rgb, std::string& problem) override
+    {
+        const std::size_t rowBytes = static_cast<std::size_t>(format_.width) * PIXEL_BYTES;
+        for (int y = 0; y < format_.height; ++y)
+            std::memcpy(&rows_[rowBytes * y], &rgb[rowBytes * (format_.height - 1 - y)], rowBytes);
+        if (encoder_->write(rows_.data(), rows_.size()))
+            return true;
+        problem = "ffmpeg stopped reading frames";
+        return false;
+    }
+
+    int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
+    {
+        const bool encoded = encoder_->finish();
+        const std::string count = std::to_string(written) + " of " + std::to_string(total) + " frames";
+        if (!encoded) {
+            std::remove(partial_.c_str());
+            message = "ffmpeg failed (" + encoder_->problem() + ") after " + count + "; the video " + path_
+                + " is incomplete and was not kept";
+            return EXIT_FAILURE;
+        }
+        if (stop == Stop::Failed) {
+            std::remove(partial_.c_str());
+            message = problem + " after " + count + "; the video " + path_ + " is incomplete and was not kept";
+            return EXIT_FAILURE;
+        }
+        if (stop == Stop::Interrupted) {
+            if (written == 0) {
+                std::remove(partial_.c_str());
+                message = "interrupted before the first frame; no video was written";
+            } else {
+                message = "interrupted after " + count + "; the video is incomplete and was kept as " + partial_;
+            }
+            return EXIT_FAILURE;
+        }
+        if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
+            message = "cannot rename " + partial_ + " to " + path_ + ": " + std::strerror(errno)
+                + "; the whole video was left as " + partial_;
+            return EXIT_FAILURE;
+        }
+        message = "Wrote " + std::to_string(total) + " frames to " + path_ + " (" + sizeText(format_) + ", "
+            + rateText(format_.framesPerSecond) + " frames/s)";
+        return EXIT_SUCCESS;
+    }
+
+private:
+    const VideoFormat& video_;
+    std::string path_;
+    std::string partial_;
+    FrameFormat format_;
+    std::optional<EncoderProcess> encoder_;
+    std::vector<unsigned char> rows_;
+};
+} // namespace
+
+// A PNG file per frame, named by the counter.
+std::unique_ptr<FrameOutput> makePngSequence(const FrameCounter& counter, const std::string& pattern,
+                                             const FrameFormat& format)
+{
+    return std::make_unique<PngSequence>(counter, pattern, format);
+}
+
+// A video at path, made by ffmpeg under a partial name and renamed once it is whole.
+std::unique_ptr<FrameOutput> makeVideo(const VideoFormat& video, const std::string& path, const FrameFormat& format)
+{
+    return std::make_unique<Video>(video, path, format);
+}
