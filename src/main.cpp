@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
+#include "watch/watch.h"
 
 #include <GL/freeglut.h>
 
@@ -18,6 +19,13 @@ constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 480;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
 
+// Idle time with --watch: the saves of the pair are looked for before the animation step.
+void onIdleWatching()
+{
+    pollWatch();
+    onIdle();
+}
+
 // Every GLUT handler of the viewer, in the order GLUT is given them.
 void registerHandlers()
 {
@@ -28,7 +36,7 @@ void registerHandlers()
     glutPassiveMotionFunc(onMousePassive);
     glutKeyboardFunc(onKey);
     glutSpecialFunc(onSpecialKey);
-    glutIdleFunc(onIdle);
+    glutIdleFunc(app.watch ? onIdleWatching : onIdle);
 }
 } // namespace
 

@@ -27,6 +27,16 @@ const ShaderStage FRAGMENT_STAGE = {
 const ShaderStage VERTEX_STAGE = {
     ".vs", GL_VERTEX_SHADER_ARB, "Compile log for vertex shader : ", "Vertex shader Ok"};
 
+// What the last build read from each stage's file, for lastBuildSource.
+std::optional<std::string> lastFragmentSource;
+std::optional<std::string> lastVertexSource;
+
+// The record of what the last build read from a stage's file.
+std::optional<std::string>& lastSourceOf(const char* extension)
+{
+    return std::string(extension) == VERTEX_STAGE.extension ? lastVertexSource : lastFragmentSource;
+}
+
 // The working storage of one build, released however the build ends.
 struct BuildBuffers {
     std::vector<GLcharARB> source = std::vector<GLcharARB>(SOURCE_BUFFER_SIZE);
@@ -78,6 +88,7 @@ GLhandleARB compileStage(const ShaderStage& stage, BuildBuffers& buffers)
         printLine("Could not open " + path + " for reading");
         return 0;
     }
+    lastSourceOf(stage.extension) = std::string(buffers.source.data(), static_cast<std::size_t>(length));
     const GLhandleARB shader = glCreateShaderObjectARB(stage.type);
     const GLcharARB* text = buffers.source.data();
     glShaderSourceARB(shader, 1, &text, &length);
@@ -109,11 +120,19 @@ std::string shaderFilePath(const char* extension)
     return std::string("shaders/") + app.shaderName + extension;
 }
 
+// The bytes the last build read from one file of the pair.
+std::optional<std::string> lastBuildSource(const char* extension)
+{
+    return lastSourceOf(extension);
+}
+
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and
 // leaves app.program as it was.
 void buildShaderProgram()
 {
     printLine(REPORT_HEADER);
+    lastFragmentSource.reset();
+    lastVertexSource.reset();
     if (!shaderExtensionsAvailable()) {
         app.program = 0;
         printLine(NO_EXTENSIONS);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Bytes of a shader file that are used, and the size of the info-log buffer.
@@ -12,3 +13,7 @@ std::string shaderFilePath(const char* extension);
 
 // Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program.
 void buildShaderProgram();
+
+// The bytes the last build read from one file of the pair (".vs" or ".fs"); nothing when the last
+// build did not read that file.
+std::optional<std::string> lastBuildSource(const char* extension);
