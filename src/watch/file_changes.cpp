@@ -1,6 +1,7 @@
 // The file system side of the watch: inotify on the pair's folder, stat and whole-file reads.
 #include "watch/file_changes.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ void FolderEvents::unwatch(int watch)
 {
     if (fd_ >= 0 && watch >= 0)
         inotify_rm_watch(fd_, watch);
+}
+
+// Waits until an event is queued or the time is up.
+void FolderEvents::waitFor(double milliseconds)
+{
+    pollfd entry{fd_, POLLIN, 0};
+    poll(&entry, fd_ >= 0 ? 1 : 0, static_cast<int>(milliseconds + 0.999));
 }
 
 // Every event queued since the last call.

@@ -32,6 +32,8 @@ public:
     int watchFolder(const std::string& folder, int& error);
     // Stops a watch that is still in place.
     void unwatch(int watch);
+    // Waits until an event is queued or the time is up.
+    void waitFor(double milliseconds);
     // Every event queued since the last call.
     std::vector<FolderEvent> take();
     // Why the instance could not be made.

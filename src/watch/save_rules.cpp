@@ -92,6 +92,21 @@ bool SaveRules::dueForCheck(double now) const
     return polledChange && now - lastStampChange >= timing_.quietPeriod;
 }
 
+// Milliseconds until a change that events reported is settled, while only the settle time holds it.
+double SaveRules::settleLeft(double now) const
+{
+    bool eventChange = false;
+    double lastEvent = -1e300;
+    for (const FileState& file : files_) {
+        if (file.stamp.kind != FileStamp::Regular || writerHolds(file, now))
+            return 0.0;
+        eventChange = eventChange || file.eventPending;
+        lastEvent = file.lastEventAt > lastEvent ? file.lastEventAt : lastEvent;
+    }
+    const double left = timing_.eventSettle - (now - lastEvent);
+    return eventChange && left > 0.0 ? left : 0.0;
+}
+
 // The change is settled: the snapshots now stand for the bytes last compared.
 void SaveRules::checked()
 {

@@ -58,6 +58,10 @@ public:
     // True when the files should be read and compared with the last build: a change was seen and
     // is complete, both files are regular files, and no writer still holds one.
     bool dueForCheck(double now) const;
+    // Milliseconds until a change that events reported is settled and due for a check; 0 when
+    // no such change waits for its settle time (none is pending, or it is due already, or it waits
+    // for a writer or a missing file instead).
+    double settleLeft(double now) const;
     // The files were read and compared (and built when they differed): the change is settled.
     void checked();
 

@@ -20,6 +20,10 @@ namespace {
 // The pair's files by index, as the rules count them.
 constexpr std::array<const char*, WATCHED_FILES> EXTENSIONS = {".vs", ".fs"};
 
+// The longest the idle handler waits for a save's settle time to pass, rather than drawing a frame
+// first: a frame takes longer than the settle time.
+constexpr double LONGEST_SETTLE_WAIT = 30.0;
+
 // The poll interval, as the problem lines say it.
 const int POLL_MS = static_cast<int>(WatchTiming{}.pollInterval);
 
@@ -198,6 +202,14 @@ void pollWatch()
     const bool evented = takeEvents(w, now);
     if (evented || w.rules.snapshotDue(now))
         w.rules.snapshot(takeStamps(w, now), now);
+    // A save reported by events is built once it settles; a short wait here saves a frame's time.
+    const double waitEnd = now + LONGEST_SETTLE_WAIT;
+    for (double left = w.rules.settleLeft(now); left > 0.0 && now + left <= waitEnd; left = w.rules.settleLeft(now)) {
+        w.events.waitFor(left);
+        now = nowMs();
+        if (takeEvents(w, now))
+            w.rules.snapshot(takeStamps(w, now), now);
+    }
 
     if (!w.rules.dueForCheck(now))
         return;

@@ -14,11 +14,12 @@ constexpr int FS = 1;
 // One step of a stream: at a time in milliseconds, an event, a snapshot in which one file changed,
 // lost events, the check done, or the decision expected.
 struct Step {
-    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue } op;
+    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left } op;
     double at = 0.0;
     int file = VS;
     FileEvent what = FileEvent::Written;
     FileStamp::Kind kind = FileStamp::Regular;
+    double left = 0.0;
 };
 
 Step event(double at, int file, FileEvent what) { return {Step::Event, at, file, what}; }
@@ -31,6 +32,8 @@ Step lost(double at) { return {Step::Lost, at}; }
 Step checked(double at) { return {Step::Checked, at}; }
 Step due(double at) { return {Step::Due, at}; }
 Step notDue(double at) { return {Step::NotDue, at}; }
+// The settle time left, expected to be this many milliseconds.
+Step left(double at, double ms) { return {Step::Left, at, VS, FileEvent::Written, FileStamp::Regular, ms}; }
 
 struct StreamCase {
     const char* name;
@@ -73,6 +76,9 @@ TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
         case Step::NotDue:
             EXPECT_FALSE(rules.dueForCheck(step.at)) << "at " << step.at << " ms";
             break;
+        case Step::Left:
+            EXPECT_DOUBLE_EQ(rules.settleLeft(step.at), step.left) << "at " << step.at << " ms";
+            break;
         }
     }
 }
@@ -89,18 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                     snapshot(1400, FS), notDue(1399), notDue(1700), notDue(2000),
                     event(2100, FS, E::Closed), notDue(2105), due(2110), checked(2110), notDue(2500),
                     notDue(10000)}},
-        StreamCase{"AtomicRename", {event(50, VS, E::MovedIn), snapshot(50, VS), notDue(55), due(60)}},
+        StreamCase{"AtomicRename",
+                   {left(40, 0), event(50, VS, E::MovedIn), snapshot(50, VS), notDue(55), left(56, 4), due(60),
+                    left(60, 0)}},
         // The old file renamed to a backup, then a new one created and written.
         StreamCase{"BackupRenameThenWrite",
                    {event(0, FS, E::Gone), snapshot(0, FS, FileStamp::Missing), notDue(50),
                     event(60, FS, E::Created), snapshot(60, FS), notDue(80), event(61, FS, E::Written),
-                    notDue(90), event(95, FS, E::Closed), notDue(100), due(105)}},
+                    notDue(90), left(90, 0), event(95, FS, E::Closed), notDue(100), due(105)}},
         StreamCase{"DeletedThenCreatedLater",
                    {event(0, FS, E::Gone), snapshot(0, FS, FileStamp::Missing), notDue(100), notDue(290),
                     event(300, FS, E::Created), snapshot(300, FS), event(300, FS, E::Written), notDue(400),
                     event(400, FS, E::Closed), due(410)}},
         StreamCase{"DeletedForGood",
-                   {event(0, VS, E::Gone), snapshot(0, VS, FileStamp::Missing), notDue(10), notDue(100000)}},
+                   {event(0, VS, E::Gone), snapshot(0, VS, FileStamp::Missing), left(5, 0), notDue(10),
+                    notDue(100000)}},
         // Two files closed 4 ms apart: one look, after the second.
         StreamCase{"BothFilesTogether",
                    {event(0, VS, E::Closed), event(4, FS, E::Closed), notDue(11), due(14), checked(14),
