@@ -4,6 +4,7 @@
 #include "bench_reload.h"
 #include "bench_resources.h"
 #include "bench_support.h"
+#include "bench_watch.h"
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     registerResourceBenchmarks();
     registerFrameBenchmarks();
     registerReloadBenchmarks();
+    registerWatchBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -31,7 +31,7 @@ constexpr const char* REPORT_HEADER = "-Compiling-------------------------------
 constexpr const char* REPORT_END = "Link Ok";
 constexpr auto REPORT_TIMEOUT = std::chrono::seconds(10);
 // Past the start-up build and the watch's first look at the files.
-constexpr auto START_SETTLE = std::chrono::milliseconds(2000);
+constexpr auto START_SETTLE = std::chrono::milliseconds(1000);
 // Between a report and the next save: the first frame with a new program is slow on llvmpipe.
 constexpr auto BETWEEN_SAVES = std::chrono::milliseconds(300);
 // Past any report a save might still give, when counting reports.
