@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -268,5 +269,36 @@ TEST_F(WatchTest, F5StillBuildsAndASaveAloneDoesNotWithoutTheOption)
     ASSERT_TRUE(waitForOutputLines(HELP_LINE_COUNT + twice.size())) << viewer_->standardOutput();
     std::this_thread::sleep_for(SETTLE_TIME);
     EXPECT_EQ(linesFrom(viewer_->outputLines(), HELP_LINE_COUNT), twice);
+}
+// A folder without read permission gives no change events: the viewer says so once and finds the
+// save through the files' metadata. Root reads any folder, so as root the viewer runs as nobody.
+TEST_F(WatchTest, FindsSavesInAnUnreadableFolderByMetadata)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(scratch_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(scratch_.file("shaders"), fs::perms::owner_write | fs::perms::owner_exec
+                                                  | fs::perms::group_exec | fs::perms::others_exec);
+    std::vector<std::string> arguments = {WATCH, FLAT_SHADER};
+    std::string invocation = TESMOREL_EXECUTABLE;
+    if (::geteuid() == 0) {
+        arguments.insert(arguments.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", invocation});
+        invocation = "/usr/bin/setpriv";
+    }
+    ASSERT_NO_FATAL_FAILURE(startViewer(arguments, invocation));
+    const std::vector<std::string> said = {"Watch: no change events from shaders (Permission denied); checking its "
+                                           "files every 100 ms"};
+    std::vector<std::string> expected = CLEAN_REPORT;
+    expected.insert(expected.end(), said.begin(), said.end());
+    ASSERT_TRUE(waitForOutputLines(HELP_LINE_COUNT + expected.size())) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), HELP_LINE_COUNT), expected);
+
+    ASSERT_TRUE(writeInPlace(scratch_.file(FLAT_FRAGMENT), {flatFragmentShader(FLAT_GREEN)}));
+    ASSERT_TRUE(waitForPicture(showsGreenObject)) << viewer_->standardOutput();
+    keepShot(lastShot_, "after");
+    std::this_thread::sleep_for(SETTLE_TIME);
+    expected.insert(expected.end(), CLEAN_REPORT.begin(), CLEAN_REPORT.end());
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), HELP_LINE_COUNT), expected);
+    fs::permissions(scratch_.file("shaders"), fs::perms::owner_all);
 }
 } // namespace
