@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "resources/shader_program.h"
+#include "watch/file_changes.h"
 #include "watch/watch.h"
 
 #include <unistd.h>
@@ -96,6 +97,20 @@ void BM_WatchPollNothingSaved(benchmark::State& state)
         failBenchmark(state, "the watch built with nothing saved");
 }
 
+// The metadata snapshot of both files that the watch takes every poll interval.
+void BM_WatchSnapshot(benchmark::State& state)
+{
+    WatchingInScratch watching;
+    const std::string vs = shaderFilePath(".vs");
+    const std::string fs = shaderFilePath(".fs");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(takeStamp(vs));
+        benchmark::DoNotOptimize(takeStamp(fs));
+    }
+    if (takeStamp(fs).kind != FileStamp::Regular)
+        failBenchmark(state, "the snapshot did not find the fragment file");
+}
+
 // The fragment file written in place with new bytes, then the poll called until the watch has built
 // them: the settle time, the byte comparison and the build, without frames in between.
 void BM_WatchSaveInPlace(benchmark::State& state)
@@ -125,9 +140,10 @@ void BM_WatchSaveInPlace(benchmark::State& state)
 }
 } // namespace
 
-// Registers the idle poll with nothing saved and the save rebuilt through the watch.
+// Registers the idle poll with nothing saved, the snapshot and the save rebuilt through the watch.
 void registerWatchBenchmarks()
 {
     benchmark::RegisterBenchmark("WatchPollNothingSaved", BM_WatchPollNothingSaved)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("WatchSnapshot", BM_WatchSnapshot)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("WatchSaveInPlace", BM_WatchSaveInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -32,8 +32,9 @@ constexpr const char* REPORT_END = "Link Ok";
 constexpr auto REPORT_TIMEOUT = std::chrono::seconds(10);
 // Past the start-up build and the watch's first look at the files.
 constexpr auto START_SETTLE = std::chrono::milliseconds(1000);
-// Between a report and the next save: the first frame with a new program is slow on llvmpipe.
-constexpr auto BETWEEN_SAVES = std::chrono::milliseconds(300);
+// Between a report and the next save: the first frame with a new program, in which llvmpipe
+// compiles it for its rasteriser, takes up to a few hundred milliseconds on a loaded machine.
+constexpr auto BETWEEN_SAVES = std::chrono::milliseconds(500);
 // Past any report a save might still give, when counting reports.
 constexpr auto LATE_REPORT_WAIT = std::chrono::milliseconds(400);
 const char* const DATA_DIRECTORIES[] = {"shaders", "textures"};
