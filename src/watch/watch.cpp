@@ -40,8 +40,8 @@ struct Watcher {
     SaveRules rules;
     std::array<std::string, WATCHED_FILES> paths;
     std::vector<WatchedFolder> folders;
-    std::array<std::string, WATCHED_FILES> fileProblem;  // the line last printed for each file
-    std::string folderProblem;                       // the line last printed about the folders
+    std::array<std::string, WATCHED_FILES> fileProblem; // the line last printed for each file
+    std::string folderProblem;                          // the line last printed about the folders
 };
 
 Watcher& watcher()
