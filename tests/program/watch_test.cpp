@@ -155,6 +155,7 @@ void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class WatchSaveTest : public ViewerTest, public ::testing::WithParamInterface<SaveCase> {};
 
+// After one save: exactly one clean report and the green object, or no line at all and the red one.
 TEST_P(WatchSaveTest, BuildsOncePerSaveAndNeverForNoChange)
 {
     ASSERT_NO_FATAL_FAILURE(startViewer({WATCH, FLAT_SHADER}));
