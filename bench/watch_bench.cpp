@@ -234,8 +234,7 @@ std::string numbered(const std::string& text, int n)
 std::vector<Style> styles(const std::string& vsText, const std::string& fsText)
 {
     return {
-        {"in place", [=](const std::string& dir, const std::string&, const std::string& fs, int n) {
-             (void)dir;
+        {"in place", [=](const std::string&, const std::string&, const std::string& fs, int n) {
              writeInPlace(fs, {numbered(fsText, n)});
          }},
         {"in pieces, held open", [=](const std::string&, const std::string&, const std::string& fs, int n) {
@@ -330,7 +329,6 @@ bool measureLatency(const Options& options, bool floor)
         std::printf("%-32s %10.1f %10.1f %5d/%d\n", style.name, median(latencies),
                     *std::max_element(latencies.begin(), latencies.end()), viewer.reports, options.saves);
         sound = sound && viewer.reports == options.saves;
-        // The sed style must leave the file with its numbered line; the next style starts afresh.
     }
     return sound;
 }
