@@ -6,6 +6,7 @@
 #include "bench_resources.h"
 #include "bench_support.h"
 #include "bench_uniforms.h"
+#include "bench_watch.h"
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     registerReloadBenchmarks();
     registerPngBenchmarks();
     registerUniformBenchmarks();
+    registerWatchBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

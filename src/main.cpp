@@ -7,6 +7,7 @@
 #include "options/options.h"
 #include "render/render.h"
 #include "resources/shader_program.h"
+#include "watch/watch.h"
 
 #include <GL/freeglut.h>
 
@@ -21,6 +22,13 @@ constexpr int WINDOW_X = 0;
 constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
 
+// Idle time with --watch: the saves of the pair are looked for before the animation step.
+void onIdleWatching()
+{
+    pollWatch();
+    onIdle();
+}
+
 // Every GLUT handler of the viewer, in the order GLUT is given them.
 void registerHandlers()
 {
@@ -31,7 +39,7 @@ void registerHandlers()
     glutPassiveMotionFunc(onMousePassive);
     glutKeyboardFunc(onKey);
     glutSpecialFunc(onSpecialKey);
-    glutIdleFunc(onIdle);
+    glutIdleFunc(app.watch ? onIdleWatching : onIdle);
 }
 } // namespace
 

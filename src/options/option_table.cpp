@@ -249,7 +249,12 @@ const std::vector<OptionRule>& optionRules()
     static const std::vector<OptionRule> rules = {
         {"--watch", nullptr, "rebuild the shader pair whenever one of its two files is saved",
          "F5 keeps working as well. A save that leaves the bytes as they were, a touch, or a change to "
-         "another file in shaders/ starts no build.",
+         "another file in shaders/ starts no build. A save is built once it is complete: when its "
+         "writer closes the file or renames it into place, as the folder's change events tell, or, "
+         "where no change events come (a network or container mount, a folder without read "
+         "permission), when the files' modification time, size and inode have stayed unchanged for "
+         "200 ms; they are looked at every 100 ms. A file deleted is waited for without a word; a "
+         "file that is not a regular file, or that cannot be read, is said once.",
          VIEWER, takeWatch},
         {"--object", "teapot|cube|sphere|model", "the object drawn (teapot)",
          "model needs --model.", RENDERER, takeObject},

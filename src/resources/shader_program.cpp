@@ -61,7 +61,7 @@ bool shaderExtensionsAvailable()
         && GLEW_ARB_vertex_shader && GLEW_ARB_multitexture;
 }
 
-// Reads the whole file, without a leading byte-order mark, into source; false when it is not a
+// Reads the whole file into source; false when it is not a
 // regular file, cannot be opened or read, or is too long for the GL's length type. The open does
 // not wait: a FIFO with no writer is refused at once rather than blocking the viewer.
 bool readSource(const std::string& path, std::string& source)
@@ -85,8 +85,6 @@ bool readSource(const std::string& path, std::string& source)
         if (source.size() > static_cast<std::size_t>(INT_MAX))
             return false;
     }
-    if (source.starts_with(BYTE_ORDER_MARK))
-        source.erase(0, BYTE_ORDER_MARK.size());
     return true;
 }
 
@@ -121,12 +119,16 @@ void report(GLhandleARB object, GLenum statusName, const char* heading, const ch
 GLhandleARB compileStage(const ShaderStage& stage, BuildLogs::Stage& logs)
 {
     logs.path = shaderFilePath(stage.extension);
-    std::string source;
-    if (!readSource(logs.path, source)) {
+    if (!readSource(logs.path, logs.source)) {
         printLine("Could not open " + logs.path + " for reading");
         return 0;
     }
     logs.read = true;
+
+    // The GL is given the text after a leading byte-order mark, which its compiler rejects.
+    std::string_view source = logs.source;
+    if (source.starts_with(BYTE_ORDER_MARK))
+        source.remove_prefix(BYTE_ORDER_MARK.size());
     const GLhandleARB shader = glCreateShaderObjectARB(stage.type);
     const GLcharARB* text = source.data();
     const GLint length = static_cast<GLint>(source.size());
@@ -164,6 +166,16 @@ void linkProgram(GLhandleARB fragment, GLhandleARB vertex)
 std::string shaderFilePath(const char* extension)
 {
     return pairPath() + extension;
+}
+
+// The bytes the last build read from one file of the pair.
+std::optional<std::string> lastBuildSource(const char* extension)
+{
+    const BuildLogs::Stage& stage
+        = std::string_view(extension) == VERTEX_STAGE.extension ? latestLogs.vertex : latestLogs.fragment;
+    if (!stage.read)
+        return std::nullopt;
+    return stage.source;
 }
 
 // Builds the shader pair named by app.shaderName; a file that cannot be opened ends the build and

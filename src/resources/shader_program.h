@@ -1,6 +1,7 @@
 // The shader program, built from the two files of the shader pair with a report on standard output.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
@@ -14,10 +15,11 @@ void buildShaderProgram();
 // What the latest build read and the logs the GL gave it, for those who explain a build further.
 struct BuildLogs {
     // One stage: the file it tried (empty when the build did not reach it), whether the file was
-    // read whole, and its compile log.
+    // read whole, its bytes as read, and its compile log.
     struct Stage {
         std::string path;
         bool read = false;
+        std::string source;
         std::string log;
     };
     Stage fragment;
@@ -31,3 +33,7 @@ const BuildLogs& lastBuildLogs();
 // Turns the GL's on-disk shader cache off for this process, unless the environment already says
 // whether to use it; must run before the GL context is made.
 void keepShaderLogsFresh();
+
+// The bytes the last build read from one file of the pair (".vs" or ".fs"); nothing when the last
+// build did not read that file.
+std::optional<std::string> lastBuildSource(const char* extension);

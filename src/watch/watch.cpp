@@ -1,0 +1,220 @@
+// Rebuild on save: change events and metadata of the pair's files, fed to the save rules from the
+// idle handler; a complete change whose bytes differ from the last build's is built.
+#include "watch/watch.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "resources/shader_program.h"
+#include "watch/file_changes.h"
+#include "watch/save_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// The pair's files by index, as the rules count them.
+constexpr std::array<const char*, WATCHED_FILES> EXTENSIONS = {".vs", ".fs"};
+
+// The longest the idle handler waits for a save's settle time to pass, rather than drawing a frame
+// first: a frame takes longer than the settle time.
+constexpr double LONGEST_SETTLE_WAIT = 30.0;
+
+// The poll interval, as the problem lines say it.
+const int POLL_MS = static_cast<int>(WatchTiming{}.pollInterval);
+
+// A folder watched for the pair's names.
+struct WatchedFolder {
+    std::string folder;
+    int watch = -1;
+};
+
+// The watch's own record: the events, the rules, the files and the problems already said.
+struct Watcher {
+    bool started = false;
+    FolderEvents events;
+    SaveRules rules;
+    std::array<std::string, WATCHED_FILES> paths;
+    std::vector<WatchedFolder> folders;
+    std::array<std::string, WATCHED_FILES> fileProblem; // the line last printed for each file
+    std::string folderProblem;                          // the line last printed about the folders
+};
+
+Watcher& watcher()
+{
+    static Watcher instance;
+    return instance;
+}
+
+// Milliseconds on a clock that only goes forward.
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Prints a problem line once, until the problem changes or goes.
+void sayOnce(std::string& said, const std::string& line)
+{
+    if (line != said && !line.empty())
+        printLine(line);
+    said = line;
+}
+
+// Watches the folders of the pair's files, each once, and drops the watches of folders no longer
+// wanted; a folder that is missing now is tried again at the next snapshot.
+void watchFolders(Watcher& w, double now)
+{
+    std::vector<std::string> wanted;
+    for (const std::string& path : w.paths) {
+        const std::string folder = folderOf(path);
+        if (std::find(wanted.begin(), wanted.end(), folder) == wanted.end())
+            wanted.push_back(folder);
+    }
+    std::vector<WatchedFolder> kept;
+    for (const WatchedFolder& entry : w.folders) {
+        if (entry.watch >= 0 && std::find(wanted.begin(), wanted.end(), entry.folder) != wanted.end())
+            kept.push_back(entry);
+        else
+            w.events.unwatch(entry.watch);
+    }
+    w.folders = kept;
+
+    std::string problem;
+    for (const std::string& folder : wanted) {
+        const bool watched = std::any_of(w.folders.begin(), w.folders.end(),
+                                         [&](const WatchedFolder& entry) { return entry.folder == folder; });
+        if (watched || !w.events.usable())
+            continue;
+        int error = 0;
+        const int watch = w.events.watchFolder(folder, error);
+        if (watch >= 0) {
+            w.folders.push_back({folder, watch});
+            // A new watch has not seen what happened before it: look at the files once.
+            w.rules.eventsLost(now);
+        } else if (error != ENOENT) {
+            problem = "Watch: no change events from " + folder + " (" + std::strerror(error)
+                      + "); checking its files every " + std::to_string(POLL_MS) + " ms";
+        }
+    }
+    sayOnce(w.folderProblem, problem);
+}
+
+// The pair's paths as they resolve now, and a snapshot of both files; says what is wrong with a
+// file that is there but cannot be used.
+PairStamps takeStamps(Watcher& w, double now)
+{
+    for (int i = 0; i < WATCHED_FILES; ++i)
+        w.paths[i] = shaderFilePath(EXTENSIONS[i]);
+    watchFolders(w, now);
+    PairStamps stamps;
+    for (int i = 0; i < WATCHED_FILES; ++i) {
+        stamps[i] = takeStamp(w.paths[i]);
+        std::string problem;
+        if (stamps[i].kind == FileStamp::NotRegular)
+            problem = "Watch: " + w.paths[i] + " is not a regular file; waiting for one";
+        else if (stamps[i].kind == FileStamp::Unreadable)
+            problem = "Watch: cannot look at " + w.paths[i] + " (" + std::strerror(stamps[i].error) + ")";
+        sayOnce(w.fileProblem[i], problem);
+    }
+    return stamps;
+}
+
+// Hands the queued events to the rules; true when any concerned the pair or the watches.
+bool takeEvents(Watcher& w, double now)
+{
+    bool any = false;
+    for (const FolderEvent& event : w.events.take()) {
+        if (!event.what) {
+            // The queue overflowed, or a folder's watch went with its folder: the watch is made
+            // again at the snapshot that follows, and the files are looked at.
+            bool ours = event.watch < 0;
+            for (WatchedFolder& entry : w.folders) {
+                if (event.watch >= 0 && entry.watch == event.watch) {
+                    w.events.unwatch(entry.watch);
+                    entry.watch = -1;
+                    ours = true;
+                }
+            }
+            if (ours) {
+                w.rules.eventsLost(now);
+                any = true;
+            }
+            continue;
+        }
+        for (int i = 0; i < WATCHED_FILES; ++i) {
+            const bool sameFolder = std::any_of(w.folders.begin(), w.folders.end(), [&](const WatchedFolder& entry) {
+                return entry.watch == event.watch && entry.folder == folderOf(w.paths[i]);
+            });
+            if (sameFolder && event.name == nameOf(w.paths[i])) {
+                w.rules.event(i, *event.what, now);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+// True when the files now hold other bytes than the last build read from them; a file that cannot
+// be read is said once and counts as unchanged, so nothing is built from it.
+bool bytesChanged(Watcher& w)
+{
+    bool changed = false;
+    for (int i = 0; i < WATCHED_FILES; ++i) {
+        std::string why;
+        const std::optional<std::string> bytes = readWholeFile(w.paths[i], why);
+        if (!bytes) {
+            sayOnce(w.fileProblem[i], "Watch: cannot read " + w.paths[i] + " (" + why + ")");
+            return false;
+        }
+        changed = changed || bytes != lastBuildSource(EXTENSIONS[i]);
+    }
+    return changed;
+}
+
+// The watch begins once the first build has been made: its bytes are the ones compared.
+void startWatching(Watcher& w, double now)
+{
+    if (!w.events.usable())
+        sayOnce(w.folderProblem, "Watch: no change events (" + w.events.why() + "); checking the files every "
+                                     + std::to_string(POLL_MS) + " ms");
+    w.rules.start(takeStamps(w, now), now);
+    // A save between the first build and now is found by one look at the bytes.
+    w.rules.eventsLost(now);
+    w.started = true;
+}
+} // namespace
+
+// Looks for complete saves of the pair since the last call and rebuilds it when its bytes changed.
+void pollWatch()
+{
+    if (!app.watch || !app.graphicsStarted)
+        return;
+    Watcher& w = watcher();
+    double now = nowMs();
+    if (!w.started)
+        startWatching(w, now);
+
+    // Events first, then the metadata they point at, or the metadata at the poll interval.
+    const bool evented = takeEvents(w, now);
+    if (evented || w.rules.snapshotDue(now))
+        w.rules.snapshot(takeStamps(w, now), now);
+    // A save reported by events is built once it settles; a short wait here saves a frame's time.
+    const double waitEnd = now + LONGEST_SETTLE_WAIT;
+    for (double left = w.rules.settleLeft(now); left > 0.0 && now + left <= waitEnd; left = w.rules.settleLeft(now)) {
+        w.events.waitFor(left);
+        now = nowMs();
+        if (takeEvents(w, now))
+            w.rules.snapshot(takeStamps(w, now), now);
+    }
+
+    if (!w.rules.dueForCheck(now))
+        return;
+    const bool changed = bytesChanged(w);
+    w.rules.checked();
+    if (changed)
+        buildShaderProgram();
+}

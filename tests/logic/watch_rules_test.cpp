@@ -1,0 +1,143 @@
+// The save rules of --watch: which streams of change events and metadata snapshots lead to a look
+// at the bytes, and when.
+#include "watch/save_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int VS = 0;
+constexpr int FS = 1;
+
+// One step of a stream: at a time in milliseconds, an event, a snapshot in which one file changed,
+// lost events, the check done, or the decision expected.
+struct Step {
+    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left } op;
+    double at = 0.0;
+    int file = VS;
+    FileEvent what = FileEvent::Written;
+    FileStamp::Kind kind = FileStamp::Regular;
+    double left = 0.0;
+};
+
+Step event(double at, int file, FileEvent what) { return {Step::Event, at, file, what}; }
+// A snapshot in which the file has new metadata of this kind.
+Step snapshot(double at, int file, FileStamp::Kind kind = FileStamp::Regular)
+{
+    return {Step::Snapshot, at, file, FileEvent::Written, kind};
+}
+Step lost(double at) { return {Step::Lost, at}; }
+Step checked(double at) { return {Step::Checked, at}; }
+Step due(double at) { return {Step::Due, at}; }
+Step notDue(double at) { return {Step::NotDue, at}; }
+// The settle time left, expected to be this many milliseconds.
+Step left(double at, double ms) { return {Step::Left, at, VS, FileEvent::Written, FileStamp::Regular, ms}; }
+
+struct StreamCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveRulesTest : public ::testing::TestWithParam<StreamCase> {};
+
+// Plays the stream against the rules with the default timing (10 ms settle, 200 ms quiet period,
+// 3 s patience with writers, 100 ms poll interval), both files regular at the start.
+TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
+{
+    SaveRules rules;
+    PairStamps stamps;
+    stamps[VS] = {FileStamp::Regular, 1000, 1000, 10, 1, 1, 0};
+    stamps[FS] = {FileStamp::Regular, 1000, 1000, 20, 2, 1, 0};
+    rules.start(stamps, 0.0);
+    for (const Step& step : GetParam().steps) {
+        switch (step.op) {
+        case Step::Event:
+            rules.event(step.file, step.what, step.at);
+            break;
+        case Step::Snapshot:
+            stamps[step.file].kind = step.kind;
+            stamps[step.file].modifiedNs += 1;
+            stamps[step.file].size += 7;
+            rules.snapshot(stamps, step.at);
+            break;
+        case Step::Lost:
+            rules.eventsLost(step.at);
+            break;
+        case Step::Checked:
+            rules.checked();
+            break;
+        case Step::Due:
+            EXPECT_TRUE(rules.dueForCheck(step.at)) << "at " << step.at << " ms";
+            break;
+        case Step::NotDue:
+            EXPECT_FALSE(rules.dueForCheck(step.at)) << "at " << step.at << " ms";
+            break;
+        case Step::Left:
+            EXPECT_DOUBLE_EQ(rules.settleLeft(step.at), step.left) << "at " << step.at << " ms";
+            break;
+        }
+    }
+}
+
+using E = FileEvent;
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SaveRulesTest,
+    ::testing::Values(
+        StreamCase{"NothingHappens", {notDue(0), notDue(10000)}},
+        // Truncated and written in pieces with pauses: nothing until the writer closes the file,
+        // however long it pauses (within its patience), then one look after the settle time.
+        StreamCase{"InPiecesWhileHeldOpen",
+                   {event(1000, FS, E::Written), snapshot(1000, FS), event(1400, FS, E::Written),
+                    snapshot(1400, FS), notDue(1399), notDue(1700), notDue(2000),
+                    event(2100, FS, E::Closed), notDue(2105), due(2110), checked(2110), notDue(2500),
+                    notDue(10000)}},
+        StreamCase{"AtomicRename",
+                   {left(40, 0), event(50, VS, E::MovedIn), snapshot(50, VS), notDue(55), left(56, 4), due(60),
+                    left(60, 0)}},
+        // The old file renamed to a backup, then a new one created and written.
+        StreamCase{"BackupRenameThenWrite",
+                   {event(0, FS, E::Gone), snapshot(0, FS, FileStamp::Missing), notDue(50),
+                    event(60, FS, E::Created), snapshot(60, FS), notDue(80), event(61, FS, E::Written),
+                    notDue(90), left(90, 0), event(95, FS, E::Closed), notDue(100), due(105)}},
+        StreamCase{"DeletedThenCreatedLater",
+                   {event(0, FS, E::Gone), snapshot(0, FS, FileStamp::Missing), notDue(100), notDue(290),
+                    event(300, FS, E::Created), snapshot(300, FS), event(300, FS, E::Written), notDue(400),
+                    event(400, FS, E::Closed), due(410)}},
+        StreamCase{"DeletedForGood",
+                   {event(0, VS, E::Gone), snapshot(0, VS, FileStamp::Missing), left(5, 0), notDue(10),
+                    notDue(100000)}},
+        // Two files closed 4 ms apart: one look, after the second.
+        StreamCase{"BothFilesTogether",
+                   {event(0, VS, E::Closed), event(4, FS, E::Closed), notDue(11), due(14), checked(14),
+                    notDue(20)}},
+        StreamCase{"TouchIsLookedAt", {event(0, VS, E::Touched), due(10)}},
+        // No events at all: the metadata floor, its quiet period restarted by every change.
+        StreamCase{"MetadataOnly",
+                   {snapshot(100, VS), notDue(200), notDue(299), snapshot(250, VS), notDue(400), due(450),
+                    checked(450), notDue(700)}},
+        // The floor does not build a file a writer still holds, even after the quiet period.
+        StreamCase{"FloorWaitsForTheWriter",
+                   {event(0, FS, E::Written), snapshot(100, FS), notDue(500), notDue(2999),
+                    event(3000, FS, E::Closed), due(3010)}},
+        // A writer silent beyond its patience (a link made, a truncate without a close) counts as closed.
+        StreamCase{"SilentWriterCountsAsClosed",
+                   {event(0, FS, E::Created), snapshot(0, FS), notDue(2999), due(3000)}},
+        StreamCase{"ReplacedByADirectoryAndBack",
+                   {event(0, FS, E::Gone), event(1, FS, E::Created), snapshot(1, FS, FileStamp::NotRegular),
+                    notDue(100), notDue(5000), event(6000, FS, E::Gone), event(6001, FS, E::MovedIn),
+                    snapshot(6001, FS), due(6011)}},
+        StreamCase{"UnreadableUntilItIsNot",
+                   {snapshot(0, VS, FileStamp::Unreadable), notDue(1000), snapshot(1100, VS), notDue(1200),
+                    due(1300)}},
+        // Lost events (an overflow, a new watch): both files are looked at once.
+        StreamCase{"EventsLost", {lost(500), notDue(505), due(510), checked(510), notDue(1000)}},
+        // A change after a look asks for another.
+        StreamCase{"SecondSaveAfterALook",
+                   {event(0, VS, E::Closed), due(10), checked(10), event(20, VS, E::Closed), notDue(25),
+                    due(30)}}),
+    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+} // namespace
