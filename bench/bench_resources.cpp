@@ -9,15 +9,15 @@
 
 namespace {
 // Frees the two textures one loadTextures call made, so that repeated calls keep the memory flat
-// (the image library's one image is reused by every call).
+// (the decoder helpers end with each call).
 void releaseLoadedTextures()
 {
     const GLuint made[] = {app.texture2D, app.cubeMapTexture};
     glDeleteTextures(2, made);
 }
 
-// loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, build their
-// mipmaps and upload them. Every call reads the same files again (from the page cache) into new
+// loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, seven helper
+// processes at once, build their mipmaps and upload them. Every call reads the same files again (from the page cache) into new
 // texture objects; the viewer's own textures are put back afterwards.
 void BM_LoadTextures(benchmark::State& state)
 {

@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(TESMOREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tesmorel)
 
 install(TARGETS tesmorel tesmorel-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The image decoder helper, which both programs look for beside themselves.
+install(TARGETS tesmorel-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/shaders/
   DESTINATION ${TESMOREL_INSTALL_DATADIR}/shaders
