@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 extern char** environ;
 
@@ -29,6 +31,9 @@ constexpr std::uint64_t DECODER_MEMORY_BYTES = std::uint64_t{1} << 30;
 constexpr double DECODER_SECONDS = 5.0;
 // How often a decoder that has closed its output is checked for its exit.
 constexpr int EXIT_POLL_MILLISECONDS = 1;
+// The pipe's capacity asked for: a 512x512 face fits whole, so a helper writes its reply and
+// ends without waiting for the client to read (the system may grant less).
+constexpr int PIPE_BYTES = 1 << 20;
 
 // The helper beside the running program, or else the one the build made (for the tests and the
 // benchmark, whose executables live in other folders of the build).
@@ -154,12 +159,16 @@ struct DecodeBatch::Decoder {
                 if (headerComplete())
                     readHeader();
             }
-            if (fd >= 0 && replyComplete())
+            // A whole reply is the outcome: the helper's exit is not waited for (it is reaped
+            // when the batch goes), only its exit status tells anything about a reply cut short.
+            if (fd >= 0 && replyComplete()) {
                 closeOutput();
+                finished = true;
+            }
         }
     }
 
-    // Reaps the helper if it has exited, once its output is closed.
+    // Reaps the helper if it has exited, once its output has ended short of a whole reply.
     void checkExit()
     {
         if (finished || fd >= 0 || pid <= 0)
@@ -206,50 +215,61 @@ DecodeLimits defaultDecodeLimits(int maxSide)
     return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, decoder};
 }
 
+namespace {
+// Starts the helper of one decode, its reply coming through a pipe on the helper's standard
+// output; it reads nothing and says nothing else.
+void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** environment)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return d.endWith(std::string("the decoder could not start: ") + std::strerror(errno));
+    fcntl(pipeEnds[1], F_SETPIPE_SZ, PIPE_BYTES);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<std::string> arguments = {request.limits.decoderPath, request.path,
+                                          std::to_string(request.limits.maxSide),
+                                          std::to_string(request.limits.memoryBytes),
+                                          secondsText(request.limits.seconds)};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const int error = posix_spawn(&d.pid, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    d.fd = pipeEnds[0];
+    if (error != 0) {
+        d.pid = -1;
+        return d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
+    }
+    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+}
+} // namespace
+
 DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
 {
     std::vector<char*> environment = environmentWithoutDisplay();
     for (const DecodeRequest& request : requests) {
-        auto decoder = std::make_unique<Decoder>();
-        decoder->limits = request.limits;
-        decoder->deadline = Clock::now()
+        decoders_.push_back(std::make_unique<Decoder>());
+        decoders_.back()->limits = request.limits;
+        decoders_.back()->deadline = Clock::now()
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.limits.seconds));
-        decoders_.push_back(std::move(decoder));
-        Decoder& d = *decoders_.back();
-
-        // The reply comes through a pipe on the helper's standard output; it reads nothing and
-        // says nothing else.
-        int pipeEnds[2];
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-            d.endWith(std::string("the decoder could not start: ") + std::strerror(errno));
-            continue;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-        std::vector<std::string> arguments = {request.limits.decoderPath, request.path,
-                                              std::to_string(request.limits.maxSide),
-                                              std::to_string(request.limits.memoryBytes),
-                                              secondsText(request.limits.seconds)};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const int error = posix_spawn(&d.pid, argv[0], &actions, nullptr, argv.data(), environment.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        d.fd = pipeEnds[0];
-        if (error != 0) {
-            d.pid = -1;
-            d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
-            continue;
-        }
-        fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
     }
+    // A spawn returns only once its child has started the helper program, which on a busy
+    // machine waits for a processor: the spawns run side by side, one thread each, so that the
+    // batch waits for the slowest start rather than for all of them in turn.
+    std::vector<std::thread> spawners;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        spawners.emplace_back(startDecoder, std::ref(*decoders_[i]), std::cref(requests[i]), environment.data());
+    if (!requests.empty())
+        startDecoder(*decoders_[0], requests[0], environment.data());
+    for (std::thread& spawner : spawners)
+        spawner.join();
 }
 
 DecodeBatch::~DecodeBatch() = default;

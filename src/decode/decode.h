@@ -54,8 +54,10 @@ public:
     // and hands its outcome over; each index is taken once.
     DecodeOutcome take(std::size_t index);
 
-private:
+    // One helper process with its pipe, known only to the client.
     struct Decoder;
+
+private:
     std::vector<std::unique_ptr<Decoder>> decoders_;
 };
 
