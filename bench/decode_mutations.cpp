@@ -1,8 +1,9 @@
 // The mutation run: a few hundred broken images made from the default textures (cut short, bytes
 // flipped, header sizes and chunk lengths overwritten) go through the viewer's decoder client, in
-// batches as at start-up. It reports how each ended, the longest decode, and the peak memory of
-// the helpers and of this process; it fails if a decode outlasted its limit by more than a second
-// or a helper outgrew its memory limit. The run itself surviving is the check that no image can
+// batches as at start-up, twice: through the fork server, and with a helper started per image. It
+// reports how each ended, the longest decode, and the peak memory of the helpers and of this
+// process; it fails if a decode outlasted its limit by more than a second, a helper outgrew its
+// memory limit, or the two passes disagree. The run itself surviving is the check that no image can
 // kill the program that asks for it.
 //
 //   tesmorel_decode_mutations --textures=DIR [--keep=DIR]
@@ -129,7 +130,7 @@ std::vector<Mutant> mutate(const fs::path& source, const fs::path& dir, std::mt1
     return mutants;
 }
 
-// Megabytes from the kilobytes getrusage reports.
+// Megabytes from kilobytes.
 double megabytes(long kilobytes)
 {
     return static_cast<double>(kilobytes) / 1024.0;
@@ -147,6 +148,46 @@ std::string kindOf(const DecodeOutcome& outcome)
     if (outcome.reason == "the decoder crashed")
         return "decoder crashed";
     return "refused: " + outcome.reason.substr(outcome.reason.find(':') == std::string::npos ? 0 : outcome.reason.find(':') + 2);
+}
+// What one pass over the mutants found.
+struct Pass {
+    std::map<std::string, int> tally;
+    double seconds = 0.0;
+    double longest = 0.0;
+    std::string longestWhat;
+    int hangs = 0;
+    unsigned peakKilobytes = 0; // the largest a helper that replied grew to
+};
+
+// Decodes every mutant under the limits, BATCH_SIZE at a time as loadTextures does.
+Pass runPass(const std::vector<Mutant>& mutants, const DecodeLimits& limits)
+{
+    Pass pass;
+    const Clock::time_point runStart = Clock::now();
+    for (std::size_t first = 0; first < mutants.size(); first += BATCH_SIZE) {
+        const std::size_t count = std::min(BATCH_SIZE, mutants.size() - first);
+        std::vector<DecodeRequest> requests;
+        for (std::size_t i = 0; i < count; ++i)
+            requests.push_back({mutants[first + i].path, limits});
+        const Clock::time_point start = Clock::now();
+        DecodeBatch batch(requests);
+        for (std::size_t i = 0; i < count; ++i) {
+            const DecodeOutcome outcome = batch.take(i);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            ++pass.tally[kindOf(outcome)];
+            pass.peakKilobytes = std::max(pass.peakKilobytes, outcome.peakKilobytes);
+            if (seconds > pass.longest) {
+                pass.longest = seconds;
+                pass.longestWhat = mutants[first + i].what;
+            }
+            if (seconds > limits.seconds + HANG_MARGIN_SECONDS) {
+                ++pass.hangs;
+                std::cout << "HANG: " << mutants[first + i].what << " took " << seconds << " s" << std::endl;
+            }
+        }
+    }
+    pass.seconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    return pass;
 }
 } // namespace
 
@@ -174,51 +215,37 @@ int main(int argc, char** argv)
         for (Mutant& mutant : mutate(source, dir, random))
             mutants.push_back(std::move(mutant));
 
+    // First as the viewer decodes, through the helper's fork server; then with a helper started
+    // per image (through a link to it, which the client does not take for its own helper).
     const DecodeLimits limits = defaultDecodeLimits(MAX_SIDE);
-    std::map<std::string, int> tally;
-    double longest = 0.0;
-    std::string longestWhat;
-    int hangs = 0;
-    const Clock::time_point runStart = Clock::now();
-    for (std::size_t first = 0; first < mutants.size(); first += BATCH_SIZE) {
-        const std::size_t count = std::min(BATCH_SIZE, mutants.size() - first);
-        std::vector<DecodeRequest> requests;
-        for (std::size_t i = 0; i < count; ++i)
-            requests.push_back({mutants[first + i].path, limits});
-        const Clock::time_point start = Clock::now();
-        DecodeBatch batch(requests);
-        for (std::size_t i = 0; i < count; ++i) {
-            const DecodeOutcome outcome = batch.take(i);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            ++tally[kindOf(outcome)];
-            if (seconds > longest) {
-                longest = seconds;
-                longestWhat = mutants[first + i].what;
-            }
-            if (seconds > limits.seconds + HANG_MARGIN_SECONDS) {
-                ++hangs;
-                std::cout << "HANG: " << mutants[first + i].what << " took " << seconds << " s\n";
-            }
-        }
-    }
-    const double total = std::chrono::duration<double>(Clock::now() - runStart).count();
+    DecodeLimits direct = limits;
+    direct.decoderPath = (dir / "helper-per-image").string();
+    fs::create_symlink(limits.decoderPath, direct.decoderPath);
+    const Pass served = runPass(mutants, limits);
+    const Pass started = runPass(mutants, direct);
 
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    const double helperPeak = megabytes(children.ru_maxrss);
+    const double helperPeak = megabytes(static_cast<long>(std::max(served.peakKilobytes, started.peakKilobytes)));
     const double limitMegabytes = static_cast<double>(limits.memoryBytes) / (1024.0 * 1024.0);
 
-    std::printf("%zu broken images, decoded %zu at a time in %.1f s (limits: %g s, %.0f MB, sides up to %d)\n",
-                mutants.size(), BATCH_SIZE, total, limits.seconds, limitMegabytes, MAX_SIDE);
-    for (const auto& [kind, count] : tally)
-        std::printf("  %4d  %s\n", count, kind.c_str());
-    std::printf("hangs (a decode not ended within %g s): %d\n", limits.seconds + HANG_MARGIN_SECONDS, hangs);
+    std::printf("%zu broken images, decoded %zu at a time (limits: %g s, %.0f MB, sides up to %d)\n",
+                mutants.size(), BATCH_SIZE, limits.seconds, limitMegabytes, MAX_SIDE);
+    for (const auto& [name, pass] : {std::pair{"fork server", &served}, std::pair{"helper per image", &started}}) {
+        std::printf("%s: %.1f s in all; longest decode %.2f s (%s); hangs (not ended within %g s): %d\n", name,
+                    pass->seconds, pass->longest, pass->longestWhat.c_str(), limits.seconds + HANG_MARGIN_SECONDS,
+                    pass->hangs);
+        for (const auto& [kind, count] : pass->tally)
+            std::printf("  %4d  %s\n", count, kind.c_str());
+    }
     std::printf("crashes of this process: none (it is still running)\n");
-    std::printf("longest decode: %.2f s (%s)\n", longest, longestWhat.c_str());
-    std::printf("peak resident memory: helpers %.1f MB, this process %.1f MB\n", helperPeak, megabytes(self.ru_maxrss));
+    std::printf("peak resident memory: a helper that replied %.1f MB (one that hung or crashed is held to its "
+                "address-space limit), this process %.1f MB\n",
+                helperPeak, megabytes(static_cast<long>(self.ru_maxrss)));
     if (keep.empty())
         fs::remove_all(dir);
-    return hangs == 0 && helperPeak <= limitMegabytes ? 0 : 1;
+    const bool agreed = served.tally == started.tally;
+    if (!agreed)
+        std::printf("the two passes disagree\n");
+    return served.hangs == 0 && started.hangs == 0 && agreed && helperPeak <= limitMegabytes ? 0 : 1;
 }

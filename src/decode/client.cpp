@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,13 @@ std::string findDecoder()
     return TESMOREL_DECODER_BUILD_PATH;
 }
 
+// The project's own helper, found once.
+const std::string& projectDecoder()
+{
+    static const std::string decoder = findDecoder();
+    return decoder;
+}
+
 // The environment without the display variables: the helper has no business with the display.
 std::vector<char*> environmentWithoutDisplay()
 {
@@ -79,6 +87,7 @@ struct DecodeBatch::Decoder {
     std::size_t headerReceived = 0;
     std::vector<unsigned char> payload; // sized from the header, filled as it comes
     std::size_t payloadReceived = 0;
+    bool ownChild = true; // false for a fork server's child, which this process cannot reap
     bool reaped = false;
     int status = 0;
     bool finished = false;
@@ -87,10 +96,21 @@ struct DecodeBatch::Decoder {
     ~Decoder()
     {
         closeOutput();
-        if (pid > 0 && !reaped) {
+        stop();
+    }
+
+    // Kills the helper if it may still run; reaps it when it is this process's child.
+    void stop()
+    {
+        if (pid <= 0 || reaped)
+            return;
+        if (ownChild) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+        } else if (!finished) {
+            kill(pid, SIGKILL);
         }
+        reaped = true;
     }
 
     void closeOutput()
@@ -105,11 +125,7 @@ struct DecodeBatch::Decoder {
     {
         failure = reason;
         closeOutput();
-        if (pid > 0 && !reaped) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            reaped = true;
-        }
+        stop();
         finished = true;
     }
 
@@ -168,11 +184,16 @@ struct DecodeBatch::Decoder {
         }
     }
 
-    // Reaps the helper if it has exited, once its output has ended short of a whole reply.
+    // Reaps the helper if it has exited, once its output has ended short of a whole reply; a
+    // fork server's child has nothing more to tell once its output has ended.
     void checkExit()
     {
         if (finished || fd >= 0 || pid <= 0)
             return;
+        if (!ownChild) {
+            finished = true;
+            return;
+        }
         if (waitpid(pid, &status, WNOHANG) == pid) {
             reaped = true;
             finished = true;
@@ -195,6 +216,7 @@ struct DecodeBatch::Decoder {
             result.reason = "the decoder crashed";
             return result;
         }
+        result.peakKilobytes = header.peakKilobytes;
         if (header.kind == static_cast<std::uint32_t>(ReplyKind::LOADED)) {
             result.loaded = true;
             result.image.width = static_cast<int>(header.width);
@@ -211,29 +233,181 @@ struct DecodeBatch::Decoder {
 
 DecodeLimits defaultDecodeLimits(int maxSide)
 {
-    static const std::string decoder = findDecoder();
-    return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, decoder};
+    return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, projectDecoder()};
 }
 
 namespace {
-// Starts the helper of one decode, its reply coming through a pipe on the helper's standard
-// output; it reads nothing and says nothing else.
+// The helper's four arguments for the request.
+std::vector<std::string> helperArguments(const DecodeRequest& request)
+{
+    return {request.path, std::to_string(request.limits.maxSide), std::to_string(request.limits.memoryBytes),
+            secondsText(request.limits.seconds)};
+}
+
+// The project's helper serving forks: started on first use and kept for the life of the process,
+// so that the image library is loaded once rather than once per image. It ends when this process
+// closes its end of the socket.
+class ForkServer {
+public:
+    explicit ForkServer(const std::string& decoderPath)
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string program = decoderPath;
+        std::string serve = SERVE_ARGUMENT;
+        char* argv[] = {program.data(), serve.data(), nullptr};
+        std::vector<char*> environment = environmentWithoutDisplay();
+        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        if (error != 0) {
+            pid_ = -1;
+            close(ends[0]);
+            return;
+        }
+        socket_ = ends[0];
+    }
+
+    ~ForkServer() { giveUp(); }
+    ForkServer(const ForkServer&) = delete;
+    ForkServer& operator=(const ForkServer&) = delete;
+
+    bool running() const { return socket_ >= 0; }
+
+    // Asks for a child decoding into the pipe end; false when the request could not be sent.
+    // Requests are answered in order, each by answer().
+    bool ask(const DecodeRequest& request, int replyEnd)
+    {
+        std::string text;
+        for (const std::string& argument : helperArguments(request))
+            text += argument + '\0';
+        if (!running() || text.size() > MAX_REQUEST_BYTES)
+            return false;
+        iovec part = {text.data(), text.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &replyEnd, sizeof replyEnd);
+        if (sendmsg(socket_, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+            return true;
+        giveUp();
+        return false;
+    }
+
+    // The process id of the child started for the oldest unanswered request, or -1 when the
+    // server would not or could not start one (a server that fails to answer is given up).
+    pid_t answer()
+    {
+        pid_t child = -1;
+        pollfd readable = {socket_, POLLIN, 0};
+        if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
+            || recv(socket_, &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
+            giveUp();
+            return -1;
+        }
+        return child;
+    }
+
+private:
+    // How long the server may take to fork and answer before it is given up.
+    static constexpr int ANSWER_MILLISECONDS = 2000;
+
+    void giveUp()
+    {
+        if (socket_ >= 0)
+            close(socket_);
+        socket_ = -1;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+    int socket_ = -1;
+    pid_t pid_ = -1;
+};
+
+// The fork server of the project's helper when the request names it and it runs; other helpers
+// (a stand-in in a test, say) are started once per image.
+ForkServer* forkServerFor(const DecodeRequest& request)
+{
+    if (request.limits.decoderPath != projectDecoder())
+        return nullptr;
+    static ForkServer server(projectDecoder());
+    return server.running() ? &server : nullptr;
+}
+
+// A pipe for a reply, large enough that a helper need not wait for the client to read; false
+// with the reason given to the decoder when there is none.
+bool makeReplyPipe(DecodeBatch::Decoder& d, int (&ends)[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        d.endWith(std::string("the decoder could not start: ") + std::strerror(errno));
+        return false;
+    }
+    fcntl(ends[1], F_SETPIPE_SZ, PIPE_BYTES);
+    return true;
+}
+
+// Asks the fork server for a child for the decode; false when it could not be asked. The pipe's
+// write end, once handed over, is closed here.
+bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer& server)
+{
+    int pipeEnds[2];
+    if (!makeReplyPipe(d, pipeEnds))
+        return true; // the decoder holds its reason; no other start would fare better
+    const bool asked = server.ask(request, pipeEnds[1]);
+    close(pipeEnds[1]);
+    if (!asked) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    d.ownChild = false;
+    d.fd = pipeEnds[0];
+    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Takes the fork server's answer for a decoder it was asked about: the child's id, or, when it
+// started none, the pipe is closed and false returned.
+bool takeAnswer(DecodeBatch::Decoder& d, ForkServer& server)
+{
+    d.pid = server.answer();
+    if (d.pid > 0)
+        return true;
+    d.closeOutput();
+    return false;
+}
+
+// Starts the helper of one decode as a child of this process, its reply coming through a pipe on
+// the helper's standard output; it reads nothing and says nothing else.
 void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** environment)
 {
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return d.endWith(std::string("the decoder could not start: ") + std::strerror(errno));
-    fcntl(pipeEnds[1], F_SETPIPE_SZ, PIPE_BYTES);
+    if (!makeReplyPipe(d, pipeEnds))
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    std::vector<std::string> arguments = {request.limits.decoderPath, request.path,
-                                          std::to_string(request.limits.maxSide),
-                                          std::to_string(request.limits.memoryBytes),
-                                          secondsText(request.limits.seconds)};
+    std::vector<std::string> arguments = helperArguments(request);
+    arguments.insert(arguments.begin(), request.limits.decoderPath);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -260,14 +434,22 @@ DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
         decoders_.back()->deadline = Clock::now()
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.limits.seconds));
     }
-    // A spawn returns only once its child has started the helper program, which on a busy
-    // machine waits for a processor: the spawns run side by side, one thread each, so that the
-    // batch waits for the slowest start rather than for all of them in turn.
+    // The fork server is asked for all its children before any answer is awaited. A spawn of a
+    // helper of this process's own returns only once the child has started the program, which
+    // on a busy machine waits for a processor: those spawns run side by side, one thread each,
+    // so that the batch waits for the slowest start rather than for all of them in turn.
+    std::vector<ForkServer*> servedBy(requests.size(), nullptr);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ForkServer* server = forkServerFor(requests[i]);
+        if (server != nullptr && askServer(*decoders_[i], requests[i], *server))
+            servedBy[i] = server;
+    }
     std::vector<std::thread> spawners;
-    for (std::size_t i = 1; i < requests.size(); ++i)
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (decoders_[i]->finished || (servedBy[i] != nullptr && takeAnswer(*decoders_[i], *servedBy[i])))
+            continue;
         spawners.emplace_back(startDecoder, std::ref(*decoders_[i]), std::cref(requests[i]), environment.data());
-    if (!requests.empty())
-        startDecoder(*decoders_[0], requests[0], environment.data());
+    }
     for (std::thread& spawner : spawners)
         spawner.join();
 }

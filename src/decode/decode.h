@@ -29,6 +29,7 @@ struct DecodeOutcome {
     bool loaded = false;
     DecodedImage image;
     std::string reason;
+    unsigned peakKilobytes = 0; // the helper's peak resident memory, when it replied
 };
 
 // One image to decode, with the limits of its decoder.

@@ -4,12 +4,19 @@
 
 #include "decode/decode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // The helper's arguments after its name: the image path, the largest side, the address-space
-// limit in bytes and the wall time in seconds.
-constexpr int HELPER_ARGUMENT_COUNT = 4;
+// limit in bytes and the wall time in seconds. A fork server gets the same four in each request,
+// each ended by a zero byte, with the write end of the reply pipe passed beside them; it answers
+// with the process id of the child that decodes (a pid_t, -1 when none was started).
+constexpr std::size_t HELPER_ARGUMENT_COUNT = 4;
+// The helper's only argument when it is to serve requests on the socket at its standard input.
+constexpr const char* SERVE_ARGUMENT = "--serve";
+// The longest request a fork server takes.
+constexpr std::size_t MAX_REQUEST_BYTES = 8192;
 
 // What the helper made of the image.
 enum class ReplyKind : std::uint32_t {
@@ -25,6 +32,7 @@ struct ReplyHeader {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t textLength = 0;
+    std::uint32_t peakKilobytes = 0; // the helper's peak resident memory so far
 };
 
 constexpr std::uint32_t REPLY_MAGIC = 0x7e5d3c0d;

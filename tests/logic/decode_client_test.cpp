@@ -121,6 +121,8 @@ TEST_F(DecodeClientTest, BrokenHelpersGiveTheirReasons)
     const std::string image = write("any.ppm", "P6\n1 1\n255\nabc");
     DecodeLimits missing = realLimits();
     missing.decoderPath = (dir_ / "no-such-helper").string();
+    // The replies written by hand are protocol.h's header, six 32-bit numbers in this machine's
+    // order: magic, kind (1: pixels follow), width, height, text length, peak memory.
     const struct {
         const char* label;
         DecodeLimits limits;
@@ -128,11 +130,11 @@ TEST_F(DecodeClientTest, BrokenHelpersGiveTheirReasons)
     } cases[] = {
         {"crashes", standIn("crash", "kill -SEGV $$"), "the decoder crashed"},
         {"says something else", standIn("babble", "echo hello there, this is no reply"), "the decoder crashed"},
-        {"stops halfway", standIn("half", R"(printf '\015\074\135\176\001\000\000\000\002\000\000\000\002\000\000\000\000\000\000\000abc')"),
+        {"stops halfway", standIn("half", R"(printf '\015\074\135\176\001\000\000\000\002\000\000\000\002\000\000\000\000\000\000\000\000\000\000\000abc')"),
          "the decoder crashed"},
         {"hangs", standIn("hang", "exec sleep 30"), "took longer than 2 s"},
         // A reply claiming 100000x100000 pixels: refused by the client without reading them.
-        {"lies about the size", standIn("liar", R"(printf '\015\074\135\176\001\000\000\000\240\206\001\000\240\206\001\000\000\000\000\000'; exec sleep 30)"),
+        {"lies about the size", standIn("liar", R"(printf '\015\074\135\176\001\000\000\000\240\206\001\000\240\206\001\000\000\000\000\000\000\000\000\000'; exec sleep 30)"),
          "100000x100000: larger than the largest texture, 16384x16384"},
         {"is missing", missing, "the decoder could not start: No such file or directory"},
     };
