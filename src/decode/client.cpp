@@ -262,7 +262,10 @@ public:
         std::string program = decoderPath;
         std::string serve = SERVE_ARGUMENT;
         char* argv[] = {program.data(), serve.data(), nullptr};
+        // Every symbol bound once in the server, rather than lazily again in each child.
         std::vector<char*> environment = environmentWithoutDisplay();
+        static char bindNow[] = "LD_BIND_NOW=1";
+        environment.insert(environment.end() - 1, bindNow);
         const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environment.data());
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
