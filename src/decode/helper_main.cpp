@@ -95,12 +95,16 @@ bool readArguments(const std::vector<std::string>& arguments, std::string& path,
     return good && *end == '\0' && limits.seconds > 0.0;
 }
 
-// The helper's own limits: its address space, and an alarm that ends it should the
-// client not (a client that died, say).
+// The helper's own limits: its address space, and an alarm that ends it should the client not
+// (a client that died, say).
 void limitSelf(const DecodeLimits& limits)
 {
+    // AddressSanitizer's shadow memory takes terabytes of address space, so a build with it goes
+    // without this limit.
+#ifndef __SANITIZE_ADDRESS__
     const rlimit addressSpace = {limits.memoryBytes, limits.memoryBytes};
     setrlimit(RLIMIT_AS, &addressSpace);
+#endif
     alarm(static_cast<unsigned>(std::ceil(limits.seconds)) + 1);
 }
 
