@@ -15,6 +15,29 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The parent process id of a process, from /proc; 0 when it is gone.
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("PPid:", 0) == 0)
+            return static_cast<pid_t>(std::stol(line.substr(5)));
+    return 0;
+}
+
+// The processes whose parent is the given one.
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos && parentOf(std::stoi(name)) == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
 // A scratch folder for the fixtures, removed with the test.
 class DecodeClientTest : public ::testing::Test {
 protected:
@@ -167,5 +190,29 @@ TEST_F(DecodeClientTest, BatchTakesInAnyOrderAndLeavesNoProcess)
     ASSERT_TRUE(file >> pid) << "the lingering helper never started";
     EXPECT_EQ(kill(pid, 0), -1) << "helper " << pid << " outlived its batch";
     EXPECT_EQ(errno, ESRCH);
+}
+// The fork server's children are not this process's own: one that hangs is still killed when its
+// batch goes, long before its own alarm would end it.
+TEST_F(DecodeClientTest, ServedDecodersDoNotOutliveTheirBatch)
+{
+    std::ifstream face(TESMOREL_TEXTURE_DIR "/uffizi_front.png", std::ios::binary);
+    std::string png(41, '\0');
+    ASSERT_TRUE(face.read(png.data(), 41).good());
+    const std::string cut = write("cut.png", png);
+    std::vector<pid_t> servers;
+    {
+        DecodeBatch batch({{cut, realLimits()}, {cut, realLimits()}});
+        servers = childrenOf(getpid()); // the server, started by the first batch of this process
+        ASSERT_EQ(servers.size(), 1u) << "no fork server, or more than one";
+        for (int i = 0; i < 200 && childrenOf(servers[0]).size() < 2; ++i)
+            usleep(10000);
+        ASSERT_EQ(childrenOf(servers[0]).size(), 2u) << "the server did not start a child per decode";
+    }
+    std::vector<pid_t> left = childrenOf(servers[0]);
+    for (int i = 0; i < 100 && !left.empty(); ++i) {
+        usleep(10000);
+        left = childrenOf(servers[0]);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " hung decoders outlived their batch";
 }
 } // namespace
