@@ -194,7 +194,9 @@ struct DecodeBatch::Decoder {
             finished = true;
             return;
         }
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        // No such child: the system reaped it itself (SIGCHLD ignored by whoever started us).
+        const pid_t exited = waitpid(pid, &status, WNOHANG);
+        if (exited == pid || (exited < 0 && errno == ECHILD)) {
             reaped = true;
             finished = true;
         }
