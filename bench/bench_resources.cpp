@@ -4,20 +4,26 @@
 #include "bench_support.h"
 
 #include "app/app_state.h"
+#include "decode/decode.h"
 #include "resources/shader_program.h"
 #include "resources/textures.h"
 
+#include <IL/il.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 // Frees the two textures one loadTextures call made, so that repeated calls keep the memory flat
-// (the image library's one image is reused by every call).
+// (the decoder helpers end with each call).
 void releaseLoadedTextures()
 {
     const GLuint made[] = {app.texture2D, app.cubeMapTexture};
     glDeleteTextures(2, made);
 }
 
-// loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, build their
-// mipmaps and upload them. Every call reads the same files again (from the page cache) into new
+// loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, seven helper
+// processes at once, build their mipmaps and upload them. Every call reads the same files again (from the page cache) into new
 // texture objects; the viewer's own textures are put back afterwards.
 void BM_LoadTextures(benchmark::State& state)
 {
@@ -41,6 +47,46 @@ void BM_LoadTextures(benchmark::State& state)
     app.cubeMapTexture = viewerCubeMap;
 }
 
+// The seven images loadTextures reads: the 2D texture, then the faces in the face table's order.
+std::vector<std::string> startupImagePaths()
+{
+    std::vector<std::string> paths = {app.texture2DPath};
+    for (const CubeMapFace& face : CUBE_MAP_FACES)
+        paths.push_back(app.cubeMapBase + face.suffix + ".png");
+    return paths;
+}
+
+// The decodes alone, as loadTextures runs them: seven helper children at once, taken in order,
+// their pixels brought back through pipes; no GL.
+void BM_DecodeImages(benchmark::State& state)
+{
+    std::vector<DecodeRequest> requests;
+    for (const std::string& path : startupImagePaths())
+        requests.push_back({path, defaultDecodeLimits(16384)});
+    for (auto _ : state) {
+        DecodeBatch batch(requests);
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            if (!batch.take(i).loaded)
+                return failBenchmark(state, "an image did not decode: " + requests[i].path);
+    }
+}
+
+// The same seven decodes in this process, one after another, into one image of the image
+// library, as the textures were read before decoding moved into helpers.
+void BM_BareDecodeImages(benchmark::State& state)
+{
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const std::vector<std::string> paths = startupImagePaths();
+    for (auto _ : state)
+        for (const std::string& path : paths)
+            if (!ilLoadImage(path.c_str()) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE))
+                return failBenchmark(state, "an image did not decode: " + path);
+    ilDeleteImages(1, &image);
+}
+
 // buildShaderProgram on the toon pair: read both files, compile, link, fetch the logs and print
 // the report (to /dev/null). Each build replaces the last, which the viewer deletes.
 void BM_BuildShaderProgram(benchmark::State& state)
@@ -57,6 +103,8 @@ void BM_BuildShaderProgram(benchmark::State& state)
 void registerResourceBenchmarks()
 {
     benchmark::RegisterBenchmark("LoadTextures", BM_LoadTextures)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DecodeImages", BM_DecodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BareDecodeImages", BM_BareDecodeImages)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BuildShaderProgram", BM_BuildShaderProgram)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -1,15 +1,18 @@
-// The 2D texture and the cube map, read through the image library.
+// The 2D texture and the cube map: images decoded in helper processes, uploaded here on the thread
+// that holds the GL context.
 #include "resources/textures.h"
 
 #include "app/app_state.h"
 #include "app/console.h"
 #include "data/locate.h"
+#include "decode/decode.h"
 
 #include <GL/glu.h>
-#include <IL/il.h>
-#include <IL/ilut.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 const CubeMapFace CUBE_MAP_FACES[6] = {
     {"_front", GL_TEXTURE_CUBE_MAP_POSITIVE_Z},
@@ -25,33 +28,66 @@ constexpr const char* CUBE_MAP_EXTENSION = ".png";
 constexpr GLint UPLOAD_COMPONENTS = 3;
 constexpr GLint UPLOAD_ALIGNMENT = 1;
 constexpr GLint DEFAULT_UNPACK_ALIGNMENT = 4;
+constexpr std::size_t FACE_COUNT = std::size(CUBE_MAP_FACES);
 
-// Reads an image into the bound image-library image and uploads it, with its mipmaps, to the
-// target as 8-bit RGB; an image that does not load is reported and not uploaded.
-void uploadImage(GLenum target, const std::string& path)
+// The largest side the GL takes for a texture of the kind queried.
+int largestSide(GLenum query)
 {
-    if (!ilLoadImage(path.c_str()) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        printLine("Could not load image " + path);
-        return;
-    }
-    const ILubyte* pixels = ilGetData();
-    const GLsizei height = ilGetInteger(IL_IMAGE_HEIGHT);
-    const GLsizei width = ilGetInteger(IL_IMAGE_WIDTH);
-    gluBuild2DMipmaps(target, UPLOAD_COMPONENTS, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    GLint side = 0;
+    glGetIntegerv(query, &side);
+    return side;
 }
 
-// Starts the image library once per process, with one image that every load goes into; converted
-// images are tightly packed rows of RGB bytes.
-void startImageLibrary()
+// The decode of a 2D texture image.
+DecodeRequest texture2DRequest(const std::string& path)
 {
-    static ILuint image = 0;
-    if (image != 0)
+    return {path, defaultDecodeLimits(largestSide(GL_MAX_TEXTURE_SIZE))};
+}
+
+// The decodes of the six faces, in the face table's order.
+std::vector<DecodeRequest> faceRequests(const std::string& basePath)
+{
+    const DecodeLimits limits = defaultDecodeLimits(largestSide(GL_MAX_CUBE_MAP_TEXTURE_SIZE));
+    std::vector<DecodeRequest> requests;
+    for (const CubeMapFace& face : CUBE_MAP_FACES)
+        requests.push_back({cubeMapFaceFile(basePath, face), limits});
+    return requests;
+}
+
+// Waits for one decode; an image that did not load is reported with the reason, where there is one.
+DecodeOutcome takeReported(DecodeBatch& batch, std::size_t index, const std::string& path)
+{
+    DecodeOutcome outcome = batch.take(index);
+    if (!outcome.loaded)
+        printLine("Could not load image " + path + (outcome.reason.empty() ? "" : " (" + outcome.reason + ")"));
+    return outcome;
+}
+
+// Uploads the image, with its mipmaps, to the target as 8-bit RGB.
+void uploadImage(GLenum target, const DecodedImage& image)
+{
+    gluBuild2DMipmaps(target, UPLOAD_COMPONENTS, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                      image.rgb.data());
+}
+
+// A cube map is complete only with six square faces of one size: faces that are not are all
+// scaled to the largest side among them, and one line says so.
+void equaliseFaces(std::array<DecodeOutcome, FACE_COUNT>& faces)
+{
+    int side = 0;
+    bool equal = true;
+    for (const DecodeOutcome& face : faces) {
+        if (!face.loaded)
+            continue;
+        equal = equal && face.image.width == face.image.height && (side == 0 || face.image.width == side);
+        side = std::max({side, face.image.width, face.image.height});
+    }
+    if (equal)
         return;
-    ilutInit();
-    ilInit();
-    ilutRenderer(ILUT_OPENGL);
-    ilGenImages(1, &image);
-    ilBindImage(image);
+    for (DecodeOutcome& face : faces)
+        if (face.loaded && (face.image.width != side || face.image.height != side))
+            face.image = scaledToSquare(face.image, side);
+    printLine("Cube map faces differ in size: scaled to " + std::to_string(side) + "x" + std::to_string(side));
 }
 
 // Trilinear filtering and edge clamping, the same for both textures.
@@ -62,35 +98,54 @@ void setTextureParameters(GLenum target)
     glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
-} // namespace
 
-// Makes a mipmapped 2D texture of the image at path, left bound on the active unit.
-GLuint makeTexture2D(const std::string& path)
+// Makes the 2D texture of the decode at the index, left bound on the active unit.
+GLuint uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string& path)
 {
-    startImageLibrary();
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    uploadImage(GL_TEXTURE_2D, path);
+    const DecodeOutcome outcome = takeReported(batch, index, path);
+    if (outcome.loaded)
+        uploadImage(GL_TEXTURE_2D, outcome.image);
     setTextureParameters(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
     return texture;
 }
 
-// Makes a mipmapped cube map of the six faces after the base path, left bound on the active unit.
-GLuint makeCubeMap(const std::string& basePath)
+// Makes the cube map of the six decodes from the first index on, left bound on the active unit.
+GLuint uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::string& basePath)
 {
-    startImageLibrary();
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
-    for (const CubeMapFace& face : CUBE_MAP_FACES)
-        uploadImage(face.target, basePath + face.suffix + CUBE_MAP_EXTENSION);
+    std::array<DecodeOutcome, FACE_COUNT> faces;
+    for (std::size_t face = 0; face < FACE_COUNT; ++face)
+        faces[face] = takeReported(batch, firstIndex + face, cubeMapFaceFile(basePath, CUBE_MAP_FACES[face]));
+    equaliseFaces(faces);
+    for (std::size_t face = 0; face < FACE_COUNT; ++face)
+        if (faces[face].loaded)
+            uploadImage(CUBE_MAP_FACES[face].target, faces[face].image);
     setTextureParameters(GL_TEXTURE_CUBE_MAP);
     glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
     return texture;
+}
+} // namespace
+
+// Makes a mipmapped 2D texture of the image at path, left bound on the active unit.
+GLuint makeTexture2D(const std::string& path)
+{
+    DecodeBatch batch({texture2DRequest(path)});
+    return uploadTexture2D(batch, 0, path);
+}
+
+// Makes a mipmapped cube map of the six faces after the base path, left bound on the active unit.
+GLuint makeCubeMap(const std::string& basePath)
+{
+    DecodeBatch batch(faceRequests(basePath));
+    return uploadCubeMap(batch, 0, basePath);
 }
 
 // The file of one face of a cube map.
@@ -102,13 +157,23 @@ std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face
 // Loads the 2D texture and the six cube-map faces; both targets of the active unit end disabled.
 void loadTextures()
 {
-    // The 2D texture, from its path as given, or from the installed data folder.
+    // All seven decodes run at once, each in its own helper; they are taken, reported and
+    // uploaded in the order of the face table, the 2D texture first. Each file is looked for in
+    // the working directory, then in the installed data folder.
+    const std::string texture2DPath = locateDataFile(app.texture2DPath);
+    const std::string cubeMapBase = locateDataFile(app.cubeMapBase, cubeMapFaceFile("", CUBE_MAP_FACES[0]));
+    std::vector<DecodeRequest> requests = {texture2DRequest(texture2DPath)};
+    for (DecodeRequest& face : faceRequests(cubeMapBase))
+        requests.push_back(std::move(face));
+    DecodeBatch batch(requests);
+
+    // The 2D texture.
     glEnable(GL_TEXTURE_2D);
-    app.texture2D = makeTexture2D(locateDataFile(app.texture2DPath));
+    app.texture2D = uploadTexture2D(batch, 0, texture2DPath);
     glDisable(GL_TEXTURE_2D);
 
     // The cube map, one file per face after the base path, found by its first face.
     glEnable(GL_TEXTURE_CUBE_MAP);
-    app.cubeMapTexture = makeCubeMap(locateDataFile(app.cubeMapBase, cubeMapFaceFile("", CUBE_MAP_FACES[0])));
+    app.cubeMapTexture = uploadCubeMap(batch, 1, cubeMapBase);
     glDisable(GL_TEXTURE_CUBE_MAP);
 }

@@ -1,4 +1,4 @@
-// The 2D texture and the cube map, read through the image library.
+// The 2D texture and the cube map, decoded by the image library in helper processes.
 #pragma once
 
 #include <GL/glew.h>
@@ -17,7 +17,8 @@ extern const CubeMapFace CUBE_MAP_FACES[6];
 // The file of one face of a cube map: "<basePath><suffix>.png".
 std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face);
 
-// Loads the 2D texture and the six cube-map faces into two mipmapped textures.
+// Loads the 2D texture and the six cube-map faces into two mipmapped textures, decoding all seven
+// images at once.
 void loadTextures();
 
 // Makes a mipmapped 2D texture of the image at path, left bound on the active unit; an image that
@@ -25,5 +26,6 @@ void loadTextures();
 GLuint makeTexture2D(const std::string& path);
 
 // Makes a mipmapped cube map of the six faces "<basePath><suffix>.png", left bound on the active
-// unit; a face that does not load is reported and stays empty.
+// unit; a face that does not load is reported and stays empty, and faces of different sizes are
+// scaled to one square size.
 GLuint makeCubeMap(const std::string& basePath);

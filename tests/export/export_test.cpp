@@ -138,12 +138,18 @@ bool waitForText(const std::string& path, const std::string& text, double second
     return false;
 }
 
-// The first child of a process, read from /proc; -1 when it has none.
-pid_t firstChild(pid_t parent)
+// The ffmpeg child of a process, read from /proc; -1 when it has none (the image decoder helper
+// may be a child as well).
+pid_t encoderChild(pid_t parent)
 {
     std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    pid_t child = -1;
-    return children >> child ? child : -1;
+    for (pid_t child = -1; children >> child;) {
+        std::ifstream command("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(command, name) && name == "ffmpeg")
+            return child;
+    }
+    return -1;
 }
 
 // A long sequence started in the background, its standard error kept in a file of the folder.
@@ -374,7 +380,7 @@ TEST(ExportStop, EncoderKilledMidway)
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const pid_t encoder = firstChild(renderer);
+    const pid_t encoder = encoderChild(renderer);
     ASSERT_GT(encoder, 0);
     kill(encoder, SIGKILL);
 
@@ -428,7 +434,7 @@ TEST(ExportStop, InterruptedVideoIsKeptAsPartial)
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const pid_t encoder = firstChild(renderer);
+    const pid_t encoder = encoderChild(renderer);
     kill(renderer, SIGINT);
 
     const std::optional<int> status = waitForChild(renderer, LONG_WAIT_SECONDS);

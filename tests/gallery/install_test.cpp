@@ -39,6 +39,7 @@ TEST(InstalledCopy, HasBothProgramsTheDataAndTheManualPages)
 
     EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel"));
     EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel-render"));
+    EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel-decode"));
     for (const char* page : MAN_PAGES)
         EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / page)) << page;
     const fs::path data = prefix / "share/tesmorel";

@@ -1,0 +1,504 @@
+// The client side of the decoders: starting the helper processes, taking in their replies all at
+// once, and turning a crash, a time-out or a refusal into a reason.
+#include "decode/decode.h"
+#include "decode/protocol.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// The helper's file name, beside the running program once installed.
+constexpr const char* DECODER_NAME = "tesmorel-decode";
+// The memory and the time one decode may take.
+constexpr std::uint64_t DECODER_MEMORY_BYTES = std::uint64_t{1} << 30;
+constexpr double DECODER_SECONDS = 5.0;
+// How often a decoder that has closed its output is checked for its exit.
+constexpr int EXIT_POLL_MILLISECONDS = 1;
+// The pipe's capacity asked for: a 512x512 face fits whole, so a helper writes its reply and
+// ends without waiting for the client to read (the system may grant less).
+constexpr int PIPE_BYTES = 1 << 20;
+
+// The helper beside the running program, or else the one the build made (for the tests and the
+// benchmark, whose executables live in other folders of the build).
+std::string findDecoder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = self.parent_path() / DECODER_NAME;
+        if (access(beside.c_str(), X_OK) == 0)
+            return beside.string();
+    }
+    return TESMOREL_DECODER_BUILD_PATH;
+}
+
+// The project's own helper, found once.
+const std::string& projectDecoder()
+{
+    static const std::string decoder = findDecoder();
+    return decoder;
+}
+
+// The environment without the display variables: the helper has no business with the display.
+std::vector<char*> environmentWithoutDisplay()
+{
+    std::vector<char*> kept;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
+            kept.push_back(*variable);
+    kept.push_back(nullptr);
+    return kept;
+}
+
+// A number of seconds as a person writes it: "5", "0.5".
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+} // namespace
+
+// One helper process and the pipe of its reply; killed and reaped if still running when it goes.
+struct DecodeBatch::Decoder {
+    DecodeLimits limits;
+    pid_t pid = -1;
+    int fd = -1;
+    Clock::time_point deadline;
+    ReplyHeader header;
+    std::size_t headerReceived = 0;
+    std::vector<unsigned char> payload; // sized from the header, filled as it comes
+    std::size_t payloadReceived = 0;
+    bool ownChild = true; // false for a fork server's child, which this process cannot reap
+    bool reaped = false;
+    int status = 0;
+    bool finished = false;
+    std::string failure; // set when the client itself ended the decode, or could not start it
+
+    ~Decoder()
+    {
+        closeOutput();
+        stop();
+    }
+
+    // Kills the helper if it may still run; reaps it when it is this process's child.
+    void stop()
+    {
+        if (pid <= 0 || reaped)
+            return;
+        if (ownChild) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        } else if (!finished) {
+            kill(pid, SIGKILL);
+        }
+        reaped = true;
+    }
+
+    void closeOutput()
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+    // Ends the decode with the reason, killing the helper if it still runs.
+    void endWith(const std::string& reason)
+    {
+        failure = reason;
+        closeOutput();
+        stop();
+        finished = true;
+    }
+
+    // The header once it is all there, checked; sizes the payload that follows it.
+    void readHeader()
+    {
+        if (header.magic != REPLY_MAGIC)
+            return endWith("the decoder crashed");
+        std::size_t length = 0;
+        if (header.kind == static_cast<std::uint32_t>(ReplyKind::LOADED)) {
+            // The helper checked the size too; a reply is not trusted with the client's memory.
+            const std::string refusal = sizeRefusal(header.width, header.height, limits);
+            if (!refusal.empty())
+                return endWith(refusal);
+            length = std::size_t{header.width} * header.height * 3;
+        } else if (header.kind == static_cast<std::uint32_t>(ReplyKind::REFUSED)) {
+            length = std::min(header.textLength, MAX_REASON_LENGTH);
+        }
+        payload.resize(length);
+    }
+
+    bool headerComplete() const { return headerReceived == sizeof header; }
+    bool replyComplete() const { return headerComplete() && payloadReceived == payload.size(); }
+
+    // Takes in what the pipe holds now, the header first, then the payload straight into place;
+    // the output is closed at its end or once the reply is whole.
+    void readAvailable()
+    {
+        while (fd >= 0) {
+            unsigned char* into = headerComplete() ? payload.data() + payloadReceived
+                                                   : reinterpret_cast<unsigned char*>(&header) + headerReceived;
+            const std::size_t wanted = headerComplete() ? payload.size() - payloadReceived
+                                                        : sizeof header - headerReceived;
+            const ssize_t count = read(fd, into, wanted);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && errno == EAGAIN)
+                return;
+            if (count <= 0) {
+                closeOutput();
+                return;
+            }
+            if (headerComplete()) {
+                payloadReceived += static_cast<std::size_t>(count);
+            } else {
+                headerReceived += static_cast<std::size_t>(count);
+                if (headerComplete())
+                    readHeader();
+            }
+            // A whole reply is the outcome: the helper's exit is not waited for (it is reaped
+            // when the batch goes), only its exit status tells anything about a reply cut short.
+            if (fd >= 0 && replyComplete()) {
+                closeOutput();
+                finished = true;
+            }
+        }
+    }
+
+    // Reaps the helper if it has exited, once its output has ended short of a whole reply; a
+    // fork server's child has nothing more to tell once its output has ended.
+    void checkExit()
+    {
+        if (finished || fd >= 0 || pid <= 0)
+            return;
+        if (!ownChild) {
+            finished = true;
+            return;
+        }
+        // No such child: the system reaped it itself (SIGCHLD ignored by whoever started us).
+        const pid_t exited = waitpid(pid, &status, WNOHANG);
+        if (exited == pid || (exited < 0 && errno == ECHILD)) {
+            reaped = true;
+            finished = true;
+        }
+    }
+
+    // The outcome of a finished decode.
+    DecodeOutcome outcome()
+    {
+        DecodeOutcome result;
+        if (!failure.empty()) {
+            result.reason = failure;
+            return result;
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+            result.reason = "took longer than " + secondsText(limits.seconds) + " s";
+            return result;
+        }
+        if (!replyComplete()) {
+            result.reason = "the decoder crashed";
+            return result;
+        }
+        result.peakKilobytes = header.peakKilobytes;
+        if (header.kind == static_cast<std::uint32_t>(ReplyKind::LOADED)) {
+            result.loaded = true;
+            result.image.width = static_cast<int>(header.width);
+            result.image.height = static_cast<int>(header.height);
+            result.image.rgb = std::move(payload);
+        } else if (header.kind == static_cast<std::uint32_t>(ReplyKind::REFUSED)) {
+            result.reason.assign(payload.begin(), payload.end());
+        } else if (header.kind != static_cast<std::uint32_t>(ReplyKind::UNREADABLE)) {
+            result.reason = "the decoder crashed";
+        }
+        return result;
+    }
+};
+
+DecodeLimits defaultDecodeLimits(int maxSide)
+{
+    return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, projectDecoder()};
+}
+
+namespace {
+// The helper's four arguments for the request.
+std::vector<std::string> helperArguments(const DecodeRequest& request)
+{
+    return {request.path, std::to_string(request.limits.maxSide), std::to_string(request.limits.memoryBytes),
+            secondsText(request.limits.seconds)};
+}
+
+// The project's helper serving forks: started on first use and kept for the life of the process,
+// so that the image library is loaded once rather than once per image. It ends when this process
+// closes its end of the socket.
+class ForkServer {
+public:
+    explicit ForkServer(const std::string& decoderPath)
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string program = decoderPath;
+        std::string serve = SERVE_ARGUMENT;
+        char* argv[] = {program.data(), serve.data(), nullptr};
+        // Every symbol bound once in the server, rather than lazily again in each child.
+        std::vector<char*> environment = environmentWithoutDisplay();
+        static char bindNow[] = "LD_BIND_NOW=1";
+        environment.insert(environment.end() - 1, bindNow);
+        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        if (error != 0) {
+            pid_ = -1;
+            close(ends[0]);
+            return;
+        }
+        socket_ = ends[0];
+    }
+
+    ~ForkServer() { giveUp(); }
+    ForkServer(const ForkServer&) = delete;
+    ForkServer& operator=(const ForkServer&) = delete;
+
+    bool running() const { return socket_ >= 0; }
+
+    // Asks for a child decoding into the pipe end; false when the request could not be sent.
+    // Requests are answered in order, each by answer().
+    bool ask(const DecodeRequest& request, int replyEnd)
+    {
+        std::string text;
+        for (const std::string& argument : helperArguments(request))
+            text += argument + '\0';
+        if (!running() || text.size() > MAX_REQUEST_BYTES)
+            return false;
+        iovec part = {text.data(), text.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &replyEnd, sizeof replyEnd);
+        if (sendmsg(socket_, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+            return true;
+        giveUp();
+        return false;
+    }
+
+    // The process id of the child started for the oldest unanswered request, or -1 when the
+    // server would not or could not start one (a server that fails to answer is given up).
+    pid_t answer()
+    {
+        pid_t child = -1;
+        pollfd readable = {socket_, POLLIN, 0};
+        if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
+            || recv(socket_, &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
+            giveUp();
+            return -1;
+        }
+        return child;
+    }
+
+private:
+    // How long the server may take to fork and answer before it is given up.
+    static constexpr int ANSWER_MILLISECONDS = 2000;
+
+    void giveUp()
+    {
+        if (socket_ >= 0)
+            close(socket_);
+        socket_ = -1;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+    int socket_ = -1;
+    pid_t pid_ = -1;
+};
+
+// The fork server of the project's helper when the request names it and it runs; other helpers
+// (a stand-in in a test, say) are started once per image.
+ForkServer* forkServerFor(const DecodeRequest& request)
+{
+    if (request.limits.decoderPath != projectDecoder())
+        return nullptr;
+    static ForkServer server(projectDecoder());
+    return server.running() ? &server : nullptr;
+}
+
+// A pipe for a reply, large enough that a helper need not wait for the client to read; false
+// with the reason given to the decoder when there is none.
+bool makeReplyPipe(DecodeBatch::Decoder& d, int (&ends)[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        d.endWith(std::string("the decoder could not start: ") + std::strerror(errno));
+        return false;
+    }
+    fcntl(ends[1], F_SETPIPE_SZ, PIPE_BYTES);
+    return true;
+}
+
+// Asks the fork server for a child for the decode; false when it could not be asked. The pipe's
+// write end, once handed over, is closed here.
+bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer& server)
+{
+    int pipeEnds[2];
+    if (!makeReplyPipe(d, pipeEnds))
+        return true; // the decoder holds its reason; no other start would fare better
+    const bool asked = server.ask(request, pipeEnds[1]);
+    close(pipeEnds[1]);
+    if (!asked) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    d.ownChild = false;
+    d.fd = pipeEnds[0];
+    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Takes the fork server's answer for a decoder it was asked about: the child's id, or, when it
+// started none, the pipe is closed and false returned.
+bool takeAnswer(DecodeBatch::Decoder& d, ForkServer& server)
+{
+    d.pid = server.answer();
+    if (d.pid > 0)
+        return true;
+    d.closeOutput();
+    return false;
+}
+
+// Starts the helper of one decode as a child of this process, its reply coming through a pipe on
+// the helper's standard output; it reads nothing and says nothing else.
+void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** environment)
+{
+    int pipeEnds[2];
+    if (!makeReplyPipe(d, pipeEnds))
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<std::string> arguments = helperArguments(request);
+    arguments.insert(arguments.begin(), request.limits.decoderPath);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const int error = posix_spawn(&d.pid, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    d.fd = pipeEnds[0];
+    if (error != 0) {
+        d.pid = -1;
+        return d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
+    }
+    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+}
+} // namespace
+
+DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
+{
+    std::vector<char*> environment = environmentWithoutDisplay();
+    for (const DecodeRequest& request : requests) {
+        decoders_.push_back(std::make_unique<Decoder>());
+        decoders_.back()->limits = request.limits;
+        decoders_.back()->deadline = Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.limits.seconds));
+    }
+    // The fork server is asked for all its children before any answer is awaited. A spawn of a
+    // helper of this process's own returns only once the child has started the program, which
+    // on a busy machine waits for a processor: those spawns run side by side, one thread each,
+    // so that the batch waits for the slowest start rather than for all of them in turn.
+    std::vector<ForkServer*> servedBy(requests.size(), nullptr);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ForkServer* server = forkServerFor(requests[i]);
+        if (server != nullptr && askServer(*decoders_[i], requests[i], *server))
+            servedBy[i] = server;
+    }
+    std::vector<std::thread> spawners;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (decoders_[i]->finished || (servedBy[i] != nullptr && takeAnswer(*decoders_[i], *servedBy[i])))
+            continue;
+        spawners.emplace_back(startDecoder, std::ref(*decoders_[i]), std::cref(requests[i]), environment.data());
+    }
+    for (std::thread& spawner : spawners)
+        spawner.join();
+}
+
+DecodeBatch::~DecodeBatch() = default;
+
+DecodeOutcome DecodeBatch::take(std::size_t index)
+{
+    Decoder& wanted = *decoders_.at(index);
+    while (!wanted.finished) {
+        // Decoders past their time are ended; the rest are waited on until the nearest deadline.
+        const Clock::time_point now = Clock::now();
+        Clock::time_point nearest = Clock::time_point::max();
+        bool awaitingExit = false;
+        std::vector<pollfd> watched;
+        std::vector<Decoder*> owners;
+        for (const std::unique_ptr<Decoder>& decoder : decoders_) {
+            if (decoder->finished)
+                continue;
+            if (now >= decoder->deadline) {
+                decoder->endWith("took longer than " + secondsText(decoder->limits.seconds) + " s");
+                continue;
+            }
+            nearest = std::min(nearest, decoder->deadline);
+            if (decoder->fd >= 0) {
+                watched.push_back({decoder->fd, POLLIN, 0});
+                owners.push_back(decoder.get());
+            } else {
+                awaitingExit = true;
+            }
+        }
+        if (wanted.finished)
+            break;
+
+        int timeout = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(nearest - now).count());
+        if (awaitingExit)
+            timeout = std::min(timeout, EXIT_POLL_MILLISECONDS);
+        if (poll(watched.data(), watched.size(), timeout) > 0)
+            for (std::size_t i = 0; i < watched.size(); ++i)
+                if (watched[i].revents != 0)
+                    owners[i]->readAvailable();
+        for (const std::unique_ptr<Decoder>& decoder : decoders_)
+            decoder->checkExit();
+    }
+    return wanted.outcome();
+}

@@ -1,0 +1,236 @@
+// The decoder helper: decodes one image file under limits it sets on itself, and writes the reply
+// of protocol.h on its standard output. It never touches the GL or the display.
+//
+//   tesmorel-decode PATH MAX_SIDE MEMORY_BYTES SECONDS   one image, then exit
+//   tesmorel-decode --serve                              fork server on the socket at standard input
+//
+// Serving, it loads the image library once and forks a fresh child for every request, which sets
+// its limits and decodes; the server itself never decodes, so every child starts from a library
+// no image has touched.
+#include "decode/image_header.h"
+#include "decode/protocol.h"
+
+#include <IL/il.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// Exit statuses; the client reads the reply, not these, but they tell a shell user what happened.
+constexpr int EXIT_REPLIED = 0;
+constexpr int EXIT_BAD_ARGUMENTS = 2;
+constexpr int EXIT_WRITE_FAILED = 3;
+
+// Writes every byte, going on after interruptions; false when the reader has gone.
+bool writeAll(const void* data, std::size_t length)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// This process's peak resident memory in kilobytes, as the system counts it for its own
+// address space (0 when it cannot be read).
+std::uint32_t peakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<std::uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+    return 0;
+}
+
+// Writes a reply: its header, then the payload (pixels or reason).
+int reply(ReplyKind kind, std::uint32_t width, std::uint32_t height, const void* payload, std::size_t length)
+{
+    ReplyHeader header;
+    header.magic = REPLY_MAGIC;
+    header.kind = static_cast<std::uint32_t>(kind);
+    header.width = width;
+    header.height = height;
+    header.textLength = kind == ReplyKind::REFUSED ? static_cast<std::uint32_t>(length) : 0;
+    header.peakKilobytes = peakKilobytes();
+    if (!writeAll(&header, sizeof header) || (length > 0 && !writeAll(payload, length)))
+        return EXIT_WRITE_FAILED;
+    return EXIT_REPLIED;
+}
+
+int refuse(std::string reason)
+{
+    if (reason.size() > MAX_REASON_LENGTH)
+        reason.resize(MAX_REASON_LENGTH);
+    return reply(ReplyKind::REFUSED, 0, 0, reason.data(), reason.size());
+}
+
+// Reads the four arguments into the path and limits; false when one is missing or malformed.
+bool readArguments(const std::vector<std::string>& arguments, std::string& path, DecodeLimits& limits)
+{
+    if (arguments.size() != HELPER_ARGUMENT_COUNT)
+        return false;
+    path = arguments[0];
+    char* end = nullptr;
+    limits.maxSide = static_cast<int>(std::strtol(arguments[1].c_str(), &end, 10));
+    bool good = *end == '\0' && limits.maxSide > 0;
+    limits.memoryBytes = std::strtoull(arguments[2].c_str(), &end, 10);
+    good = good && *end == '\0' && limits.memoryBytes > 0;
+    limits.seconds = std::strtod(arguments[3].c_str(), &end);
+    return good && *end == '\0' && limits.seconds > 0.0;
+}
+
+// The helper's own limits: its address space, and an alarm that ends it should the client not
+// (a client that died, say).
+void limitSelf(const DecodeLimits& limits)
+{
+    // AddressSanitizer's shadow memory takes terabytes of address space, so a build with it goes
+    // without this limit.
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit addressSpace = {limits.memoryBytes, limits.memoryBytes};
+    setrlimit(RLIMIT_AS, &addressSpace);
+#endif
+    alarm(static_cast<unsigned>(std::ceil(limits.seconds)) + 1);
+}
+
+// The first bytes of the file, as many as there are up to HEADER_BYTES.
+std::string firstBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(HEADER_BYTES, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+// Whether the image library ran out of memory in what it last did (its errors are a stack).
+bool libraryRanOutOfMemory()
+{
+    bool outOfMemory = false;
+    for (ILenum error = ilGetError(); error != IL_NO_ERROR; error = ilGetError())
+        outOfMemory = outOfMemory || error == IL_OUT_OF_MEMORY;
+    return outOfMemory;
+}
+
+// Decodes one image under the limits and replies on standard output; the image library is
+// initialised already.
+int decode(const std::string& path, const DecodeLimits& limits)
+{
+    limitSelf(limits);
+
+    // Too large by its header: refused before a pixel is decoded.
+    const DeclaredSize declared = declaredSize(path, firstBytes(path));
+    if (declared.known) {
+        const std::string refusal = sizeRefusal(declared.width, declared.height, limits);
+        if (!refusal.empty())
+            return refuse(refusal);
+    }
+
+    // The decode, into one image converted to tightly packed 8-bit RGB rows.
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    if (!ilLoadImage(path.c_str()) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+        if (libraryRanOutOfMemory())
+            return refuse("out of memory: the limit is " + gigabytes(limits.memoryBytes));
+        return reply(ReplyKind::UNREADABLE, 0, 0, nullptr, 0);
+    }
+    const auto width = static_cast<std::uint32_t>(ilGetInteger(IL_IMAGE_WIDTH));
+    const auto height = static_cast<std::uint32_t>(ilGetInteger(IL_IMAGE_HEIGHT));
+    const std::string refusal = sizeRefusal(width, height, limits);
+    if (!refusal.empty())
+        return refuse(refusal);
+    return reply(ReplyKind::LOADED, width, height, ilGetData(), std::size_t{width} * height * 3);
+}
+
+// One request from the socket: its arguments and the write end of its reply pipe; false at the
+// end of the client or on a malformed request (whose descriptor, if any, is closed).
+bool receiveRequest(std::vector<std::string>& arguments, int& replyEnd)
+{
+    char text[MAX_REQUEST_BYTES];
+    iovec part = {text, sizeof text};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t length = -1;
+    do
+        length = recvmsg(STDIN_FILENO, &message, MSG_CMSG_CLOEXEC);
+    while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return false;
+    replyEnd = -1;
+    const cmsghdr* passed = CMSG_FIRSTHDR(&message);
+    if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS)
+        std::memcpy(&replyEnd, CMSG_DATA(passed), sizeof replyEnd);
+    arguments.clear();
+    for (const char* at = text; at < text + length; at += arguments.back().size() + 1)
+        arguments.emplace_back(at, strnlen(at, static_cast<std::size_t>(text + length - at)));
+    return true;
+}
+
+// The fork server: a child per request, its process id sent back (-1 when it could not fork or
+// the request was malformed); ends when the client closes its end.
+int serve()
+{
+    // Children are reaped by the system: their replies, not their statuses, are what counts.
+    signal(SIGCHLD, SIG_IGN);
+    ilInit();
+    std::vector<std::string> arguments;
+    int replyEnd = -1;
+    while (receiveRequest(arguments, replyEnd)) {
+        std::string path;
+        DecodeLimits limits;
+        pid_t child = -1;
+        if (replyEnd >= 0 && readArguments(arguments, path, limits)) {
+            child = fork();
+            if (child == 0) {
+                signal(SIGCHLD, SIG_DFL);
+                close(STDIN_FILENO);
+                dup2(replyEnd, STDOUT_FILENO);
+                close(replyEnd);
+                _exit(decode(path, limits));
+            }
+        }
+        if (replyEnd >= 0)
+            close(replyEnd);
+        if (send(STDIN_FILENO, &child, sizeof child, MSG_NOSIGNAL) != sizeof child)
+            return EXIT_REPLIED;
+    }
+    return EXIT_REPLIED;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing of the client's but the three standard streams: no X connection, no GL device.
+    close_range(3, ~0U, 0);
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (argc == 2 && std::strcmp(argv[1], SERVE_ARGUMENT) == 0)
+        return serve();
+
+    std::string path;
+    DecodeLimits limits;
+    if (!readArguments({argv + 1, argv + argc}, path, limits))
+        return EXIT_BAD_ARGUMENTS;
+    ilInit();
+    return decode(path, limits);
+}
