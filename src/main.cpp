@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/help.h"
+#include "decode/decode.h"
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
 {
     // Every build compiles from source, so its report shows the compiler's warnings each time.
     keepShaderLogsFresh();
+
+    // The image decoder's helper loads while the window is made; the first frame's textures need it.
+    startDecoderEarly();
 
     // The window and its GL context; GLUT takes its own options out of the command line. The
     // top-left corner is asked for before that, so that a place given with -geometry wins: with

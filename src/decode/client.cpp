@@ -346,13 +346,20 @@ private:
     pid_t pid_ = -1;
 };
 
+// The fork server of the project's helper, started at the first call.
+ForkServer& projectServer()
+{
+    static ForkServer server(projectDecoder());
+    return server;
+}
+
 // The fork server of the project's helper when the request names it and it runs; other helpers
 // (a stand-in in a test, say) are started once per image.
 ForkServer* forkServerFor(const DecodeRequest& request)
 {
     if (request.limits.decoderPath != projectDecoder())
         return nullptr;
-    static ForkServer server(projectDecoder());
+    ForkServer& server = projectServer();
     return server.running() ? &server : nullptr;
 }
 
@@ -501,4 +508,10 @@ DecodeOutcome DecodeBatch::take(std::size_t index)
             decoder->checkExit();
     }
     return wanted.outcome();
+}
+
+// Starts the project's helper serving forks now, so that it loads while the caller does other work.
+void startDecoderEarly()
+{
+    projectServer();
 }

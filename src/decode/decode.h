@@ -38,6 +38,10 @@ struct DecodeRequest {
     DecodeLimits limits;
 };
 
+// Starts the decoder helper that serves the decodes ahead of the first one, so that its start-up
+// overlaps the caller's; the first DecodeBatch otherwise starts it.
+void startDecoderEarly();
+
 // The limits the viewer decodes with, for a GL whose textures may be maxSide pixels on a side.
 DecodeLimits defaultDecodeLimits(int maxSide);
 
