@@ -14,5 +14,5 @@ void startGraphics();
 // The GLUT display callback: start-up on the first call, then one frame and the buffer swap.
 void displayFrame();
 
-// Draws the object that app.objectIndex names: teapot, cube or sphere.
+// Draws the object that app.objectIndex names: teapot, cube, sphere or the loaded model.
 void drawObject();

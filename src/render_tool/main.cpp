@@ -91,6 +91,8 @@ int renderPair(const Options& options)
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome) + std::string("; no picture written"));
+    if (!app.modelPath.empty() && !app.modelLoaded)
+        return fail("could not load model " + app.modelPath + "; no picture written");
 
     std::string problem;
     if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
@@ -113,6 +115,10 @@ int main(int argc, char** argv)
     if (options.helpWanted) {
         std::cout << renderUsage(argv[0]);
         return EXIT_SUCCESS;
+    }
+    if (options.objectIndex == MODEL_OBJECT && options.modelPath.empty()) {
+        std::cerr << TOOL_NAME << ": --object model needs --model FILE" << std::endl << renderUsage(argv[0]);
+        return EXIT_BAD_COMMAND_LINE;
     }
 
     applyOptions(options, argv[0]);
