@@ -14,10 +14,11 @@
 #include <new>
 
 namespace {
-// What the library does to the file as it reads it: polygons cut into triangles, smooth normals
-// where the file has none, and meshes split by primitive type, so that points and lines stand in
-// meshes of their own that are left out.
-constexpr unsigned IMPORT_STEPS = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_SortByPType;
+// What the library does to the file as it reads it: polygons cut into triangles, and meshes split
+// by primitive type, so that points and lines stand in meshes of their own that are left out.
+// Smooth normals are made here rather than by the library, whose own step gives a vertex shared
+// by several faces the normal of only one of them.
+constexpr unsigned IMPORT_STEPS = aiProcess_Triangulate | aiProcess_SortByPType;
 
 // One mesh as one node places it.
 struct Placement {
@@ -75,6 +76,7 @@ void appendPlacement(const Placement& placement, ModelData& model)
     const aiVector3D* uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0] : nullptr;
     for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
         const aiVector3D position = identity ? mesh->mVertices[v] : placement.transform * mesh->mVertices[v];
+        // Without normals in the file, made once the triangles are in place, below.
         const aiVector3D normal =
             unitOrUp(!mesh->HasNormals() ? aiVector3D() : identity ? mesh->mNormals[v] : normalMatrix * mesh->mNormals[v]);
         model.positions.insert(model.positions.end(), {position.x, position.y, position.z});
@@ -98,6 +100,8 @@ void appendPlacement(const Placement& placement, ModelData& model)
     }
     drawn.indexCount = model.indices.size() - drawn.firstIndex;
     model.meshes.push_back(drawn);
+    if (!mesh->HasNormals())
+        makeSmoothNormals(model, drawn);
 }
 
 // The library's reason on one line.

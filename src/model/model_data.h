@@ -55,6 +55,10 @@ std::uint64_t modelMemoryBudget();
 // file cannot be read, has no triangles, or is too big for memoryBudget.
 bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem);
 
+// Gives the mesh's vertices smooth normals: at each place, the normals of the triangles that meet
+// there, weighted by their angles at it. Vertices with no triangle of any area get +Z.
+void makeSmoothNormals(ModelData& model, const ModelData::Mesh& mesh);
+
 // Why the model's vertices cannot be drawn (a coordinate or a normal that is NaN or infinite);
 // empty when they can.
 std::string geometryProblem(const ModelData& model);

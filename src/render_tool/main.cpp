@@ -116,10 +116,6 @@ int main(int argc, char** argv)
         std::cout << renderUsage(argv[0]);
         return EXIT_SUCCESS;
     }
-    if (options.objectIndex == MODEL_OBJECT && options.modelPath.empty()) {
-        std::cerr << TOOL_NAME << ": --object model needs --model FILE" << std::endl << renderUsage(argv[0]);
-        return EXIT_BAD_COMMAND_LINE;
-    }
 
     applyOptions(options, argv[0]);
     if (!openWindow(options, argv[0]))
