@@ -143,7 +143,7 @@ std::string readProblem(const Assimp::Importer& importer, const std::string& pat
         return "too big for memory: the model library ran out of memory reading this file of "
             + describeBytes(error ? 0 : fileSize);
     }
-    return reason.empty() ? std::string("the model library could not read it") : reason;
+    return "the model library could not read it: " + (reason.empty() ? std::string("no reason given") : reason);
 }
 } // namespace
 
