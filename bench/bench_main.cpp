@@ -1,6 +1,7 @@
 // The benchmark's entry point: the viewer's window and start-up under a GL with its shader cache
 // off, then every registered benchmark.
 #include "bench_frame.h"
+#include "bench_model.h"
 #include "bench_reload.h"
 #include "bench_resources.h"
 #include "bench_support.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     registerResourceBenchmarks();
     registerFrameBenchmarks();
     registerReloadBenchmarks();
+    registerModelBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -73,18 +73,30 @@ void appendPlacement(const Placement& placement, ModelData& model)
     normalMatrix.Inverse().Transpose();
 
     const auto firstVertex = static_cast<std::uint32_t>(model.vertexCount());
+    const std::size_t vertexCount = mesh->mNumVertices;
+    model.positions.resize((firstVertex + vertexCount) * 3);
+    model.normals.resize((firstVertex + vertexCount) * 3, 0.0f);
+    model.texCoords.resize((firstVertex + vertexCount) * 2, 0.0f);
+    float* positions = model.positions.data() + firstVertex * 3;
+    float* normals = model.normals.data() + firstVertex * 3;
+    float* texCoords = model.texCoords.data() + firstVertex * 2;
     const aiVector3D* uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0] : nullptr;
-    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+    for (std::size_t v = 0; v < vertexCount; ++v) {
         const aiVector3D position = identity ? mesh->mVertices[v] : placement.transform * mesh->mVertices[v];
-        // Without normals in the file, made once the triangles are in place, below.
-        const aiVector3D normal =
-            unitOrUp(!mesh->HasNormals() ? aiVector3D() : identity ? mesh->mNormals[v] : normalMatrix * mesh->mNormals[v]);
-        model.positions.insert(model.positions.end(), {position.x, position.y, position.z});
-        model.normals.insert(model.normals.end(), {normal.x, normal.y, normal.z});
-        if (uv != nullptr && std::isfinite(uv[v].x) && std::isfinite(uv[v].y))
-            model.texCoords.insert(model.texCoords.end(), {uv[v].x, uv[v].y});
-        else
-            model.texCoords.insert(model.texCoords.end(), {0.0f, 0.0f});
+        positions[v * 3] = position.x;
+        positions[v * 3 + 1] = position.y;
+        positions[v * 3 + 2] = position.z;
+        // Without normals in the file, they are made once the triangles are in place, below.
+        if (mesh->HasNormals()) {
+            const aiVector3D normal = unitOrUp(identity ? mesh->mNormals[v] : normalMatrix * mesh->mNormals[v]);
+            normals[v * 3] = normal.x;
+            normals[v * 3 + 1] = normal.y;
+            normals[v * 3 + 2] = normal.z;
+        }
+        if (uv != nullptr && std::isfinite(uv[v].x) && std::isfinite(uv[v].y)) {
+            texCoords[v * 2] = uv[v].x;
+            texCoords[v * 2 + 1] = uv[v].y;
+        }
     }
 
     ModelData::Mesh drawn;
@@ -95,8 +107,9 @@ void appendPlacement(const Placement& placement, ModelData& model)
         const aiFace& face = mesh->mFaces[f];
         if (face.mNumIndices != 3)
             continue;
-        model.indices.insert(model.indices.end(),
-                             {firstVertex + face.mIndices[0], firstVertex + face.mIndices[1], firstVertex + face.mIndices[2]});
+        model.indices.push_back(firstVertex + face.mIndices[0]);
+        model.indices.push_back(firstVertex + face.mIndices[1]);
+        model.indices.push_back(firstVertex + face.mIndices[2]);
     }
     drawn.indexCount = model.indices.size() - drawn.firstIndex;
     model.meshes.push_back(drawn);

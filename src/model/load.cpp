@@ -4,6 +4,8 @@
 #include "model/buffers.h"
 #include "model/model_data.h"
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace {
@@ -17,11 +19,10 @@ bool bufferEntryPointsLoaded()
     return glGenBuffers != nullptr && glBindBuffer != nullptr && glBufferData != nullptr
         && glDeleteBuffers != nullptr && glDrawRangeElements != nullptr && glClientActiveTexture != nullptr;
 }
-} // namespace
 
-bool loadModel(const std::string& path, std::string& problem)
+// Reads, checks, fits and uploads the model, and makes it the loaded one.
+bool readAndUpload(const std::string& path, std::string& problem)
 {
-    unloadModel();
     ModelData model;
     if (!importModel(path, modelMemoryBudget(), model, problem))
         return false;
@@ -39,6 +40,17 @@ bool loadModel(const std::string& path, std::string& problem)
         return false;
     loaded = buffers.release();
     return true;
+}
+} // namespace
+
+bool loadModel(const std::string& path, std::string& problem)
+{
+    unloadModel();
+    const bool done = readAndUpload(path, problem);
+    // The library's scene and the arrays went back to the allocator in many small blocks, which it
+    // would otherwise keep for the rest of the process: a large model's worth of memory.
+    malloc_trim(0);
+    return done;
 }
 
 void drawModel()

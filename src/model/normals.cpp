@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace {
+constexpr double PI = 3.14159265358979323846;
+
 struct Vector {
     double x = 0, y = 0, z = 0;
 };
@@ -18,19 +21,48 @@ Vector cross(const Vector& a, const Vector& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// A place in the model: the exact bits of its three coordinates, -0 counted as 0.
-struct Place {
-    std::uint32_t bits[3];
-    bool operator==(const Place&) const = default;
-};
+// The exact bits of a coordinate, -0 counted as 0, so that equal places compare equal.
+std::uint32_t coordinateBits(float c)
+{
+    c += 0.0f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &c, sizeof bits);
+    return bits;
+}
 
-struct PlaceHash {
-    std::size_t operator()(const Place& p) const
-    {
-        return (static_cast<std::size_t>(p.bits[0]) * 73856093u) ^ (static_cast<std::size_t>(p.bits[1]) * 19349663u)
-            ^ (static_cast<std::size_t>(p.bits[2]) * 83492791u);
+// Numbers the distinct places of the mesh's vertices, 0 upwards, in an open-addressed table of
+// twice their count: group[v] is the number of vertex v's place. Returns how many there are.
+std::size_t groupByPlace(const ModelData& model, std::size_t first, std::size_t count, std::vector<std::uint32_t>& group)
+{
+    std::size_t capacity = 1;
+    while (capacity < count * 2)
+        capacity <<= 1;
+    constexpr std::uint32_t EMPTY = 0xffffffffu;
+    std::vector<std::uint32_t> slots(capacity, EMPTY); // a vertex of the mesh holding the place
+    group.resize(count);
+    std::size_t places = 0;
+    const float* positions = model.positions.data() + first * 3;
+    for (std::size_t v = 0; v < count; ++v) {
+        const std::uint32_t x = coordinateBits(positions[v * 3]), y = coordinateBits(positions[v * 3 + 1]),
+                            z = coordinateBits(positions[v * 3 + 2]);
+        std::size_t slot = ((x * 73856093u) ^ (y * 19349663u) ^ (z * 83492791u)) & (capacity - 1);
+        for (;;) {
+            const std::uint32_t holder = slots[slot];
+            if (holder == EMPTY) {
+                slots[slot] = static_cast<std::uint32_t>(v);
+                group[v] = static_cast<std::uint32_t>(places++);
+                break;
+            }
+            if (coordinateBits(positions[holder * 3]) == x && coordinateBits(positions[holder * 3 + 1]) == y
+                && coordinateBits(positions[holder * 3 + 2]) == z) {
+                group[v] = group[holder];
+                break;
+            }
+            slot = (slot + 1) & (capacity - 1);
+        }
     }
-};
+    return places;
+}
 } // namespace
 
 void makeSmoothNormals(ModelData& model, const ModelData::Mesh& mesh)
@@ -43,35 +75,34 @@ void makeSmoothNormals(ModelData& model, const ModelData::Mesh& mesh)
 
     // Corners at the same place share one sum, so that a file that repeats a corner for each
     // face it belongs to (as OBJ files read do) gets the same smooth normal as a shared one.
-    std::vector<std::uint32_t> group(count);
-    std::unordered_map<Place, std::uint32_t, PlaceHash> groups;
-    groups.reserve(count);
-    for (std::size_t v = 0; v < count; ++v) {
-        Place place;
-        for (int axis = 0; axis < 3; ++axis) {
-            const float c = model.positions[(first + v) * 3 + axis] + 0.0f;
-            std::memcpy(&place.bits[axis], &c, sizeof(float));
-        }
-        group[v] = groups.try_emplace(place, static_cast<std::uint32_t>(groups.size())).first->second;
-    }
+    std::vector<std::uint32_t> group;
+    const std::size_t places = groupByPlace(model, first, count, group);
 
-    // Each triangle's unit normal, weighted at each corner by the angle there.
-    std::vector<Vector> sums(groups.size());
+    // Each triangle's unit normal, weighted at each corner by the angle there; the third angle is
+    // what the other two leave of a half turn.
+    std::vector<Vector> sums(places);
     for (std::size_t i = mesh.firstIndex; i < mesh.firstIndex + mesh.indexCount; i += 3) {
         const std::uint32_t corners[3] = {model.indices[i], model.indices[i + 1], model.indices[i + 2]};
         const Vector p[3] = {position(corners[0]), position(corners[1]), position(corners[2])};
-        const Vector normal = cross(p[1] - p[0], p[2] - p[0]);
+        const Vector edges[3] = {p[1] - p[0], p[2] - p[1], p[0] - p[2]};
+        const Vector normal = cross(edges[0], Vector{} - edges[2]);
         const double area = std::sqrt(dot(normal, normal));
-        if (!(area > 0.0))
+        if (!(area > 0.0) || !std::isfinite(area))
             continue;
+        const Vector unit = {normal.x / area, normal.y / area, normal.z / area};
+        double angles[3];
+        for (int c = 0; c < 2; ++c) {
+            const Vector& out = edges[c];
+            const Vector& in = edges[(c + 2) % 3];
+            const double cosine = -dot(out, in) / std::sqrt(dot(out, out) * dot(in, in));
+            angles[c] = std::acos(std::fmax(-1.0, std::fmin(1.0, cosine)));
+        }
+        angles[2] = std::fmax(0.0, PI - angles[0] - angles[1]);
         for (int c = 0; c < 3; ++c) {
-            const Vector a = p[(c + 1) % 3] - p[c], b = p[(c + 2) % 3] - p[c];
-            const double lengths = std::sqrt(dot(a, a) * dot(b, b));
-            const double angle = lengths > 0.0 ? std::acos(std::fmax(-1.0, std::fmin(1.0, dot(a, b) / lengths))) : 0.0;
             Vector& sum = sums[group[corners[c] - first]];
-            sum.x += normal.x / area * angle;
-            sum.y += normal.y / area * angle;
-            sum.z += normal.z / area * angle;
+            sum.x += unit.x * angles[c];
+            sum.y += unit.y * angles[c];
+            sum.z += unit.z * angles[c];
         }
     }
 
