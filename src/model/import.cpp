@@ -99,6 +99,10 @@ void appendPlacement(const Placement& placement, ModelData& model)
         }
     }
 
+    // A placement that mirrors the mesh turns its triangles' winding round; two corners swap places
+    // so that the faces that were in front stay in front.
+    const bool mirrored = placement.transform.Determinant() < 0.0f;
+    const unsigned second = mirrored ? 2 : 1, third = mirrored ? 1 : 2;
     ModelData::Mesh drawn;
     drawn.firstIndex = model.indices.size();
     drawn.firstVertex = firstVertex;
@@ -108,8 +112,8 @@ void appendPlacement(const Placement& placement, ModelData& model)
         if (face.mNumIndices != 3)
             continue;
         model.indices.push_back(firstVertex + face.mIndices[0]);
-        model.indices.push_back(firstVertex + face.mIndices[1]);
-        model.indices.push_back(firstVertex + face.mIndices[2]);
+        model.indices.push_back(firstVertex + face.mIndices[second]);
+        model.indices.push_back(firstVertex + face.mIndices[third]);
     }
     drawn.indexCount = model.indices.size() - drawn.firstIndex;
     model.meshes.push_back(drawn);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -48,8 +49,8 @@ std::ostream& operator<<(std::ostream& out, const FormatCase& c)
     return out << c.extension;
 }
 
-void writeOneNodeGltf(const std::string& path, const FixtureMesh& mesh) { writeGltf(path, mesh, {{0, 0, 0}}); }
-void writeOneNodeGlb(const std::string& path, const FixtureMesh& mesh) { writeGlb(path, mesh, {{0, 0, 0}}); }
+void writeOneNodeGltf(const std::string& path, const FixtureMesh& mesh) { writeGltf(path, mesh, {FixtureNode{}}); }
+void writeOneNodeGlb(const std::string& path, const FixtureMesh& mesh) { writeGlb(path, mesh, {FixtureNode{}}); }
 
 const FormatCase FORMATS[] = {
     {"obj", writeObj, false},         {"ply", writePly, false},         {"stl", writeStl, true},
@@ -132,7 +133,7 @@ TEST(ModelImport, KeepsTheFilesNormalsAndTextureCoordinates)
 TEST(ModelImport, PlacesAMeshOncePerNode)
 {
     const std::string path = scratchPath("two_nodes.glb");
-    writeGlb(path, sharedCornerCube(), {{-2, 0, 0}, {2, 0, 5}});
+    writeGlb(path, sharedCornerCube(), {{{-2, 0, 0}}, {{2, 0, 5}}});
     ModelData model;
     std::string problem;
     ASSERT_TRUE(importModel(path, AMPLE_MEMORY, model, problem)) << problem;
@@ -149,6 +150,54 @@ TEST(ModelImport, PlacesAMeshOncePerNode)
             const auto p = triple(model.positions, v);
             for (int axis = 0; axis < 3; ++axis)
                 EXPECT_NEAR(std::fabs(p[axis] - centres[m][axis]), 1.0f, EPSILON) << "mesh " << m << " corner " << i;
+        }
+    }
+}
+
+// Polygons are cut into triangles, and a node that mirrors the mesh (a negative scale) keeps its
+// faces turned outwards: every triangle, in its index order, winds counter-clockwise seen from
+// outside the cube it belongs to.
+TEST(ModelImport, TriangulatesAndKeepsMirroredFacesOutward)
+{
+    std::string quads;
+    const FixtureMesh cube = sharedCornerCube();
+    for (const auto& p : cube.positions)
+        quads += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+    // Each pair of the fixture's triangles is one quad: a, b, c and a, c, d.
+    for (std::size_t t = 0; t < cube.triangles.size(); t += 2)
+        quads += "f " + std::to_string(cube.triangles[t][0] + 1) + " " + std::to_string(cube.triangles[t][1] + 1) + " "
+            + std::to_string(cube.triangles[t][2] + 1) + " " + std::to_string(cube.triangles[t + 1][2] + 1) + "\n";
+    writeBytes(scratchPath("quads.obj"), quads);
+    writeGlb(scratchPath("mirrored.glb"), cube, {{{3, 0, 0}, {-1, 1, 1}}, {{-3, 0, 0}, {1, -2, 1}}});
+
+    for (const char* name : {"quads.obj", "mirrored.glb"}) {
+        SCOPED_TRACE(name);
+        ModelData model;
+        std::string problem;
+        ASSERT_TRUE(importModel(scratchPath(name), AMPLE_MEMORY, model, problem)) << problem;
+        EXPECT_EQ(model.triangleCount(), 12 * model.meshes.size());
+        for (const ModelData::Mesh& mesh : model.meshes) {
+            // The mesh's centre: the middle of its vertices' box.
+            std::array<float, 3> low = triple(model.positions, mesh.firstVertex), high = low;
+            for (std::uint32_t v = mesh.firstVertex; v <= mesh.lastVertex; ++v) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    low[axis] = std::min(low[axis], triple(model.positions, v)[axis]);
+                    high[axis] = std::max(high[axis], triple(model.positions, v)[axis]);
+                }
+            }
+            for (std::size_t i = mesh.firstIndex; i < mesh.firstIndex + mesh.indexCount; i += 3) {
+                const auto a = triple(model.positions, model.indices[i]);
+                const auto b = triple(model.positions, model.indices[i + 1]);
+                const auto c = triple(model.positions, model.indices[i + 2]);
+                const std::array<float, 3> ab = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+                const std::array<float, 3> ac = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                const std::array<float, 3> n = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                                                ab[0] * ac[1] - ab[1] * ac[0]};
+                float outward = 0.0f;
+                for (int axis = 0; axis < 3; ++axis)
+                    outward += n[axis] * ((a[axis] + b[axis] + c[axis]) / 3.0f - (low[axis] + high[axis]) / 2.0f);
+                EXPECT_GT(outward, 0.0f) << "triangle " << (i - mesh.firstIndex) / 3;
+            }
         }
     }
 }

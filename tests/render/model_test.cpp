@@ -100,7 +100,7 @@ std::ostream& operator<<(std::ostream& out, const FormatCase& c)
     return out << c.extension;
 }
 
-const std::vector<Translation> TWO_NODES = {{-2, 0, 0}, {2, 0, 0}};
+const std::vector<FixtureNode> TWO_NODES = {{{-2, 0, 0}}, {{2, 0, 0}}};
 
 const FormatCase FORMATS[] = {
     {"obj", [](const std::string& p) { writeObj(p, sharedCornerCube()); }, false},

@@ -57,7 +57,7 @@ struct GltfParts {
     std::string json;
 };
 
-GltfParts gltfParts(const FixtureMesh& mesh, const std::vector<Translation>& nodes, bool dataUri)
+GltfParts gltfParts(const FixtureMesh& mesh, const std::vector<FixtureNode>& nodes, bool dataUri)
 {
     GltfParts parts;
     std::ostringstream views, accessors, attributes;
@@ -101,8 +101,10 @@ GltfParts gltfParts(const FixtureMesh& mesh, const std::vector<Translation>& nod
 
     std::ostringstream nodeList, nodeIndices;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        nodeList << (i ? "," : "") << "{\"mesh\":0,\"translation\":[" << nodes[i][0] << "," << nodes[i][1] << ","
-                 << nodes[i][2] << "]}";
+        const FixtureNode& node = nodes[i];
+        nodeList << (i ? "," : "") << "{\"mesh\":0,\"translation\":[" << node.translation[0] << ","
+                 << node.translation[1] << "," << node.translation[2] << "],\"scale\":[" << node.scale[0] << ","
+                 << node.scale[1] << "," << node.scale[2] << "]}";
         nodeIndices << (i ? "," : "") << i;
     }
     std::ostringstream json;
@@ -231,12 +233,12 @@ void writeStl(const std::string& path, const FixtureMesh& mesh)
     writeBytes(path, text.str());
 }
 
-void writeGltf(const std::string& path, const FixtureMesh& mesh, const std::vector<Translation>& nodes)
+void writeGltf(const std::string& path, const FixtureMesh& mesh, const std::vector<FixtureNode>& nodes)
 {
     writeBytes(path, gltfParts(mesh, nodes, true).json);
 }
 
-void writeGlb(const std::string& path, const FixtureMesh& mesh, const std::vector<Translation>& nodes)
+void writeGlb(const std::string& path, const FixtureMesh& mesh, const std::vector<FixtureNode>& nodes)
 {
     GltfParts parts = gltfParts(mesh, nodes, false);
     // Each chunk is padded to 4 bytes: the JSON with spaces, the binary with zeros.

@@ -24,8 +24,11 @@ FixtureMesh sharedCornerCube();
 // grows along +X and t along +Y.
 FixtureMesh faceCornerCube();
 
-// A translation of a mesh instance, as a node of a scene places it.
-using Translation = std::array<float, 3>;
+// A node of a scene that places the mesh: scaled about its origin, then moved.
+struct FixtureNode {
+    std::array<float, 3> translation = {0, 0, 0};
+    std::array<float, 3> scale = {1, 1, 1};
+};
 
 // Wavefront OBJ, with vn and vt lines where the mesh has them.
 void writeObj(const std::string& path, const FixtureMesh& mesh);
@@ -33,10 +36,10 @@ void writeObj(const std::string& path, const FixtureMesh& mesh);
 void writePly(const std::string& path, const FixtureMesh& mesh);
 // ASCII STL: one facet normal per triangle, made from its corners.
 void writeStl(const std::string& path, const FixtureMesh& mesh);
-// glTF 2.0 as JSON with the buffer in a data URI; one node per translation, all using the mesh.
-void writeGltf(const std::string& path, const FixtureMesh& mesh, const std::vector<Translation>& nodes);
+// glTF 2.0 as JSON with the buffer in a data URI; the nodes all use the mesh.
+void writeGltf(const std::string& path, const FixtureMesh& mesh, const std::vector<FixtureNode>& nodes);
 // glTF 2.0 in its binary container (.glb), with the same nodes.
-void writeGlb(const std::string& path, const FixtureMesh& mesh, const std::vector<Translation>& nodes);
+void writeGlb(const std::string& path, const FixtureMesh& mesh, const std::vector<FixtureNode>& nodes);
 // ASCII FBX 7.4 with one model holding the mesh's positions and polygons.
 void writeFbx(const std::string& path, const FixtureMesh& mesh);
 
