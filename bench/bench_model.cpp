@@ -19,6 +19,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -183,8 +184,16 @@ void BM_LoadModel(benchmark::State& state, const char* extension)
         failBenchmark(state, "the model did not load: " + problem);
         return;
     }
+    // The same model without normals takes the same memory once loaded; it is not run again.
+    if (std::string(extension) == "bare.ply") {
+        for (auto _ : state) {
+            loadModel(path, problem);
+            glFinish();
+        }
+        return;
+    }
     const ProcessMemory withModel = rendererMemory({"--object", "model", "--model", path});
-    const ProcessMemory without = rendererMemory({"--object", "sphere"});
+    static const ProcessMemory without = rendererMemory({"--object", "sphere"});
     if (withModel.peak == 0.0 || without.peak == 0.0) {
         failBenchmark(state, "tesmorel-render did not draw its frame for the memory figure");
         return;
@@ -308,6 +317,71 @@ void BM_BareFrameModel(benchmark::State& state)
     }
     glDeleteBuffers(4, scene.modelBuffers);
 }
+// Seconds the action takes, waited for with glFinish.
+template <typename Action>
+double secondsOf(Action&& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Two actions taken in turn, in alternating order, each timed on its own: on a machine whose load
+// changes while the benchmark runs, both see the same conditions. The counters give each one's
+// mean and the first's time over the second's.
+template <typename First, typename Second>
+void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second)
+{
+    double firstTotal = 0.0, secondTotal = 0.0;
+    bool firstFirst = true;
+    for (auto _ : state) {
+        double a = 0.0, b = 0.0;
+        if (firstFirst) {
+            a = secondsOf(first);
+            b = secondsOf(second);
+        } else {
+            b = secondsOf(second);
+            a = secondsOf(first);
+        }
+        firstFirst = !firstFirst;
+        firstTotal += a;
+        secondTotal += b;
+        state.SetIterationTime(a + b);
+    }
+    const double count = static_cast<double>(state.iterations());
+    state.counters[std::string(firstName) + "_ms"] = firstTotal / count * 1e3;
+    state.counters[std::string(secondName) + "_ms"] = secondTotal / count * 1e3;
+    state.counters["ratio"] = firstTotal / secondTotal;
+}
+
+// The viewer's load and the library's import with the steps the viewer asks it for, in turn.
+void BM_LoadBesideImport(benchmark::State& state, const char* extension)
+{
+    const std::string path = modelFile(extension);
+    std::string problem;
+    interleave(
+        state, "viewer", [&] { loadModel(path, problem); }, "library",
+        [&] {
+            Assimp::Importer importer;
+            benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType));
+        });
+    if (!problem.empty())
+        failBenchmark(state, "the model did not load: " + problem);
+}
+
+// The viewer's frame of the model and the bare frame of the same buffers, in turn.
+void BM_FrameBesideBare(benchmark::State& state)
+{
+    if (!loadViewerModel(state))
+        return;
+    BareScene scene = bareModelScene();
+    app.objectIndex = MODEL_OBJECT;
+    interleave(
+        state, "viewer", [] { displayFrame(); }, "bare", [&] { drawBareFrame(scene, MODEL_INDEX, app.shaderTime); });
+    app.objectIndex = 0;
+    glDeleteBuffers(4, scene.modelBuffers);
+}
 } // namespace
 
 void registerModelBenchmarks()
@@ -330,4 +404,11 @@ void registerModelBenchmarks()
     }
     benchmark::RegisterBenchmark("DisplayFrame/model", BM_DisplayFrameModel)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BareFrame/model", BM_BareFrameModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const char* extension : {"ply", "obj"}) {
+        benchmark::RegisterBenchmark((std::string("LoadBesideImport/") + extension).c_str(), BM_LoadBesideImport,
+                                     extension)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    benchmark::RegisterBenchmark("FrameBesideBare/model", BM_FrameBesideBare)->Unit(benchmark::kMillisecond)->UseManualTime();
 }

@@ -4,8 +4,6 @@
 #include "model/buffers.h"
 #include "model/model_data.h"
 
-#include <malloc.h>
-
 #include <memory>
 
 namespace {
@@ -19,10 +17,11 @@ bool bufferEntryPointsLoaded()
     return glGenBuffers != nullptr && glBindBuffer != nullptr && glBufferData != nullptr
         && glDeleteBuffers != nullptr && glDrawRangeElements != nullptr && glClientActiveTexture != nullptr;
 }
+} // namespace
 
-// Reads, checks, fits and uploads the model, and makes it the loaded one.
-bool readAndUpload(const std::string& path, std::string& problem)
+bool loadModel(const std::string& path, std::string& problem)
 {
+    unloadModel();
     ModelData model;
     if (!importModel(path, modelMemoryBudget(), model, problem))
         return false;
@@ -40,17 +39,6 @@ bool readAndUpload(const std::string& path, std::string& problem)
         return false;
     loaded = buffers.release();
     return true;
-}
-} // namespace
-
-bool loadModel(const std::string& path, std::string& problem)
-{
-    unloadModel();
-    const bool done = readAndUpload(path, problem);
-    // The library's scene and the arrays went back to the allocator in many small blocks, which it
-    // would otherwise keep for the rest of the process: a large model's worth of memory.
-    malloc_trim(0);
-    return done;
 }
 
 void drawModel()
