@@ -23,7 +23,8 @@ void loadGivenModel()
 }
 } // namespace
 
-// Initialises GLEW, loads the textures, builds the shader program and sets the lasting GL state.
+// Initialises GLEW, loads the textures and the model of --model, builds the shader program and sets
+// the lasting GL state.
 void startGraphics()
 {
     // Entry points and extension flags; the viewer goes on whatever GLEW reports.
