@@ -26,7 +26,8 @@ bool uploadModel(const ModelData& model, ModelBuffers& buffers, std::string& pro
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!stored) {
-        problem = "too big for the GL: it has no memory for " + describeBytes(ModelSize{model.vertexCount(), model.triangleCount()}.bytes());
+        const ModelSize size{model.vertexCount(), model.triangleCount()};
+        problem = "too big for the GL: it has no memory for " + describeBytes(size.bytes());
         return false;
     }
     buffers.meshes = model.meshes;

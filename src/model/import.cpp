@@ -6,7 +6,6 @@
 #include <assimp/scene.h>
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +25,7 @@ struct Placement {
     aiMatrix4x4 transform;
 };
 
+// Whether the mesh holds triangles; after the sorting step such a mesh holds nothing else.
 bool hasTriangles(const aiMesh* mesh)
 {
     return (mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh->mNumVertices > 0;
@@ -45,6 +45,7 @@ void collectPlacements(const aiScene* scene, const aiNode* node, const aiMatrix4
         collectPlacements(scene, node->mChildren[i], transform, placements);
 }
 
+// The mesh's faces with three corners.
 std::uint64_t triangleCount(const aiMesh* mesh)
 {
     std::uint64_t count = 0;
@@ -116,9 +117,14 @@ void appendPlacement(const Placement& placement, ModelData& model)
         model.indices.push_back(firstVertex + face.mIndices[third]);
     }
     drawn.indexCount = model.indices.size() - drawn.firstIndex;
-    model.meshes.push_back(drawn);
+    // A mesh with more vertices than triangles repeats its corners face by face (as the library
+    // reads OBJ files): the same ones become one vertex, which the GL then shades once rather than
+    // up to six times. Normals are made after, from the corners' places.
+    if (vertexCount > drawn.indexCount / 3)
+        weldVertices(model, drawn);
     if (!mesh->HasNormals())
         makeSmoothNormals(model, drawn);
+    model.meshes.push_back(drawn);
 }
 
 // The library's reason on one line.

@@ -41,19 +41,24 @@ struct ModelSize {
     std::uint64_t bytes() const { return vertices * BYTES_PER_VERTEX + triangles * BYTES_PER_TRIANGLE; }
 };
 
-// Why a model of this size cannot be taken, given the bytes of memory that may be spent on it
-// (it is held twice: here and in the GL's buffers); empty when it can.
+// Why a model of this size cannot be taken, given the bytes of memory free for it: it is held
+// twice, here and in the GL's buffers, so it must fit in half; empty when it can.
 std::string sizeProblem(const ModelSize& size, std::uint64_t memoryBudget);
 
-// The bytes of memory a model may take now: half of what the system has available, less where
-// the process's address space is limited.
+// The bytes of memory free for a model now: what the system has available, less where the
+// process's address space is limited.
 std::uint64_t modelMemoryBudget();
 
 // Reads the file with the model library: every mesh's triangles, placed by the transforms of the
 // nodes that use it, with smooth normals made where the file has none and the first texture-
 // coordinate set (else 0). Points and lines are left out. False with a one-line reason when the
-// file cannot be read, has no triangles, or is too big for memoryBudget.
+// file cannot be read, has no triangles, or is too big for memoryBudget (the file itself larger
+// than half of it, or the model as sizeProblem finds it).
 bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem);
+
+// Makes the vertices of the mesh, the last one of the model, that have the same position, normal
+// and texture coordinates one vertex: its triangles keep their corners, and the arrays shrink.
+void weldVertices(ModelData& model, ModelData::Mesh& mesh);
 
 // Gives the mesh's vertices smooth normals: at each place, the normals of the triangles that meet
 // there, weighted by their angles at it. Vertices with no triangle of any area get +Z.

@@ -76,7 +76,11 @@ const ModelCase MODEL_CASES[] = {
      "the model library could not read it: STL"},
     {"TruncatedFbx", "cut.fbx", [](const std::string& p) { writeTruncated(p, writeFbx); },
      "the model library could not read it: FBX"},
-    {"TruncatedGlb", "cut.glb", [](const std::string& p) { writeGlb(p, sharedCornerCube(), {{0, 0, 0}}); std::filesystem::resize_file(p, 40); },
+    {"TruncatedGlb", "cut.glb",
+     [](const std::string& p) {
+         writeGlb(p, sharedCornerCube(), {FixtureNode{}});
+         std::filesystem::resize_file(p, 40);
+     },
      "the model library could not read it: "},
     {"LinesOnly", "lines.obj", [](const std::string& p) { writeBytes(p, "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n"); },
      "no triangles: the file holds only points or lines"},
@@ -142,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ModelStatus, ::testing::ValuesIn(MODEL_CASES),
 TEST(ModelStatusGood, DrawsTheModelAndKeepsTheOtherObjects)
 {
     const std::string path = modelPath("good.glb");
-    writeGlb(path, sharedCornerCube(), {{0, 0, 0}});
+    writeGlb(path, sharedCornerCube(), {FixtureNode{}});
     for (const char* object : {"model", "sphere"}) {
         SCOPED_TRACE(object);
         const std::string picture = scratchPicturePath(std::string("good_") + object);

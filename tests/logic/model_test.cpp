@@ -59,10 +59,10 @@ const FormatCase FORMATS[] = {
 
 class ModelFormat : public ::testing::TestWithParam<FormatCase> {};
 
-// The cube's 12 triangles come through every format in one mesh, with unit normals pointing out of
-// the cube: from the file's facets for STL, made smooth for the others, which carry none, whether
-// their corners are shared (PLY, glTF) or repeated per face (OBJ); and texture coordinates of 0,
-// which none of these files has.
+// The cube's 12 triangles come through every format in one mesh, each corner once, with unit
+// normals pointing out of the cube: from the file's facets for STL, made smooth for the others,
+// which carry none, whether their corners are shared (PLY, glTF) or repeated per face (OBJ); and
+// texture coordinates of 0, which none of these files has.
 TEST_P(ModelFormat, ReadsTheCubeWithOutwardNormals)
 {
     const std::string path = scratchPath(std::string("cube.") + GetParam().extension);
@@ -74,6 +74,9 @@ TEST_P(ModelFormat, ReadsTheCubeWithOutwardNormals)
     EXPECT_EQ(model.triangleCount(), 12u);
     ASSERT_EQ(model.meshes.size(), 1u);
     EXPECT_EQ(model.meshes[0].indexCount, 36u);
+    // Corners repeated face by face (OBJ, STL and FBX as the library reads them) are welded: the 8
+    // corners, or 4 on each face where each face has its own normal.
+    EXPECT_EQ(model.vertexCount(), GetParam().flatNormalsInFile ? 24u : 8u);
     ASSERT_GT(model.vertexCount(), 0u);
     EXPECT_EQ(model.normals.size(), model.positions.size());
     EXPECT_EQ(model.texCoords, std::vector<float>(model.vertexCount() * 2, 0.0f));
@@ -115,6 +118,7 @@ TEST(ModelImport, KeepsTheFilesNormalsAndTextureCoordinates)
         std::string problem;
         ASSERT_TRUE(importModel(path, AMPLE_MEMORY, model, problem)) << problem;
         ASSERT_EQ(model.triangleCount(), 12u);
+        EXPECT_EQ(model.vertexCount(), 24u) << "the fixture's vertices, each once";
         // Every corner of every triangle has its fixture vertex's normal and coordinates.
         for (std::size_t i = 0; i < model.indices.size(); ++i) {
             const std::uint32_t v = model.indices[i];

@@ -82,7 +82,8 @@ TEST_F(ModelViewerTest, ModelThatDoesNotLoadLeavesThreeObjects)
     const std::size_t helpSize = helpLines(TESMOREL_EXECUTABLE, FLAT_SHADER, "textures/crate.jpg", "textures/uffizi").size();
     ASSERT_GT(lines.size(), helpSize) << joinLines(lines);
     EXPECT_EQ(lines[helpSize], "Could not load model missing.obj: No such file or directory") << joinLines(lines);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Could not load model") != std::string::npos; }), 1)
+    const auto modelLine = [](const std::string& l) { return l.find("Could not load model") != std::string::npos; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), modelLine), 1)
         << joinLines(lines);
 
     const Image teapot = shot();
