@@ -108,11 +108,23 @@ void writeObj(const std::string& path, const SphereMesh& mesh)
     std::fclose(file);
 }
 
-// The benchmark's model files, written once: "ply" and "obj" with normals, "bare.ply" without.
+// The benchmark's model files, written once: "ply" and "obj" with normals, "bare.ply" without;
+// named after the process, so that two runs at once keep apart.
 std::string modelFile(const char* kind)
 {
-    return (std::filesystem::temp_directory_path() / (std::string("tesmorel_bench_sphere.") + kind)).string();
+    const std::string name = "tesmorel_bench_sphere_" + std::to_string(getpid()) + "." + kind;
+    return (std::filesystem::temp_directory_path() / name).string();
 }
+
+// Removes the model files when the process ends.
+struct ModelFilesRemover {
+    ~ModelFilesRemover()
+    {
+        std::error_code ignored;
+        for (const char* kind : {"ply", "obj", "bare.ply"})
+            std::filesystem::remove(modelFile(kind), ignored);
+    }
+};
 
 // A process's memory: the most it has had resident (VmHWM) and what it has resident now (VmRSS),
 // bytes; both 0 once it has ended.
@@ -386,6 +398,7 @@ void BM_FrameBesideBare(benchmark::State& state)
 
 void registerModelBenchmarks()
 {
+    static const ModelFilesRemover remover;
     const SphereMesh sphere = makeSphere();
     writePly(modelFile("ply"), sphere, true);
     writePly(modelFile("bare.ply"), sphere, false);
