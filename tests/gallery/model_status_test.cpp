@@ -17,15 +17,23 @@ namespace {
 // overcommit setting.
 constexpr const char* ADDRESS_SPACE_KB = "16777216";
 
+// A directory of this process's own, removed with everything in it when the process ends.
+struct ScratchDirectory {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tesmorel_model_status_" + std::to_string(getpid()));
+    ScratchDirectory() { std::filesystem::create_directories(path); }
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // The directory the cases' model files are written to.
 std::string modelDirectory()
 {
-    static const std::string directory = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("tesmorel_model_status_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return directory;
+    static const ScratchDirectory directory;
+    return directory.path.string();
 }
 
 std::string modelPath(const std::string& name)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +20,23 @@ constexpr float EPSILON = 1e-4f;
 // Plenty of memory for the fixtures.
 constexpr std::uint64_t AMPLE_MEMORY = std::uint64_t{1} << 32;
 
+// A directory of this process's own, removed with everything in it when the process ends.
+struct ScratchDirectory {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tesmorel_model_logic_" + std::to_string(getpid()));
+    ScratchDirectory() { std::filesystem::create_directories(path); }
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A file in the test's temporary directory.
 std::string scratchPath(const std::string& name)
 {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "tesmorel_model_logic";
-    std::filesystem::create_directories(directory);
-    return (directory / name).string();
+    static const ScratchDirectory directory;
+    return (directory.path / name).string();
 }
 
 // The vertex's position or normal as three floats.
