@@ -135,6 +135,24 @@ void drawBareFrame(const BareScene& scene, int objectIndex, float time)
         glTexCoord2i(1, 1); glVertex3i(5, -5, 5);
         glTexCoord2i(1, 0); glVertex3i(-5, -5, 5);
         glEnd();
+    } else if (objectIndex == MODEL_INDEX) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[0]);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[1]);
+        glNormalPointer(GL_FLOAT, 0, nullptr);
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[2]);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.modelBuffers[3]);
+        glDrawElements(GL_TRIANGLES, scene.modelIndexCount, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
     } else {
         glutSolidSphere(BARE_SPHERE_RADIUS, BARE_SPHERE_DIVISIONS, BARE_SPHERE_DIVISIONS);
     }

@@ -15,12 +15,16 @@ struct BareScene {
     GLint timeLocation = -1;
     GLint texCubeLocation = -1;
     GLint tex2DLocation = -1;
+    // A model's buffers of positions, normals, texture coordinates and indices, for object 3.
+    GLuint modelBuffers[4] = {0, 0, 0, 0};
+    GLsizei modelIndexCount = 0;
 };
 
 // Takes the textures and the program and looks the three uniforms up on the program.
 BareScene makeBareScene(GLhandleARB program, GLuint cubeMapTexture, GLuint texture2D);
 
-// One frame of the viewer's default view of the object (0 teapot, 1 cube, 2 sphere) at the given
+// One frame of the viewer's default view of the object (0 teapot, 1 cube, 2 sphere, 3 the model's
+// buffers) at the given
 // time, in inline GL calls, ending with the flush and the buffer swap.
 void drawBareFrame(const BareScene& scene, int objectIndex, float time);
 

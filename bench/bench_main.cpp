@@ -2,6 +2,7 @@
 // off, then every registered benchmark.
 #include "bench_frame.h"
 #include "bench_png.h"
+#include "bench_model.h"
 #include "bench_reload.h"
 #include "bench_resources.h"
 #include "bench_support.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
     registerPngBenchmarks();
     registerUniformBenchmarks();
     registerWatchBenchmarks();
+    registerModelBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

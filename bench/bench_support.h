@@ -18,6 +18,7 @@ constexpr int BENCH_WINDOW_HEIGHT = 480;
 constexpr int TEAPOT_INDEX = 0;
 constexpr int CUBE_INDEX = 1;
 constexpr int SPHERE_INDEX = 2;
+constexpr int MODEL_INDEX = 3;
 
 // Sends standard output to /dev/null while it lives, so that the shader build reports are not
 // timed as terminal writes; the stream comes back when it goes.

@@ -36,6 +36,8 @@ struct AppState {
     std::vector<NamedValue> uniformSettings;
     std::vector<NamedValue> textureSettings;
     std::string modelPath;
+    // Whether the model of modelPath loaded at graphics start-up: the fourth object.
+    bool modelLoaded = false;
 
     // The --texture images, one per textureSettings entry, and how many --uniform and --texture
     // settings the latest build refused.
@@ -83,6 +85,8 @@ struct AppState {
 
 // The objects that objectIndex names: 0 teapot, 1 cube, 2 sphere.
 constexpr std::int32_t OBJECT_COUNT = 3;
+// The objectIndex of the model, after the built-in objects, when one is loaded.
+constexpr std::int32_t MODEL_OBJECT = OBJECT_COUNT;
 
 extern AppState app;
 

@@ -18,10 +18,11 @@ void quit()
     std::exit(EXIT_SUCCESS);
 }
 
-// Teapot, cube, sphere, teapot, ...
+// Teapot, cube, sphere, teapot, ...; with a loaded model, teapot, cube, sphere, model, teapot, ...
 void nextObject()
 {
-    app.objectIndex = (app.objectIndex + 1) % OBJECT_COUNT;
+    const std::int32_t count = app.modelLoaded ? MODEL_OBJECT + 1 : OBJECT_COUNT;
+    app.objectIndex = (app.objectIndex + 1) % count;
 }
 
 void toggleWireframe()

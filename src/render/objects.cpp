@@ -1,7 +1,8 @@
-// The three objects of the scene: teapot, cube and sphere.
+// The objects of the scene: teapot, cube and sphere, and the author's model when one is loaded.
 #include "render/render.h"
 
 #include "app/app_state.h"
+#include "model/model.h"
 
 #include <GL/freeglut.h>
 
@@ -59,7 +60,7 @@ void drawSphere()
 }
 
 // The objects in the order the C key cycles through them.
-void (*const OBJECTS[])() = {drawTeapot, drawCube, drawSphere};
+void (*const OBJECTS[])() = {drawTeapot, drawCube, drawSphere, drawModel};
 } // namespace
 
 // Draws the object that app.objectIndex names; any other index draws nothing.

@@ -1,10 +1,30 @@
 // One-time graphics start-up, run by the first display callback before its clear.
 #include "render/render.h"
 
+#include "app/app_state.h"
+#include "app/console.h"
+#include "model/model.h"
 #include "resources/shader_program.h"
 #include "resources/textures.h"
 
-// Initialises GLEW, loads the textures, builds the shader program and sets the lasting GL state.
+#include <string>
+
+namespace {
+// The author's model, when --model names one; one line says why it did not load, and the
+// viewer goes on with the three built-in objects.
+void loadGivenModel()
+{
+    if (app.modelPath.empty())
+        return;
+    std::string problem;
+    app.modelLoaded = loadModel(app.modelPath, problem);
+    if (!app.modelLoaded)
+        printLine("Could not load model " + app.modelPath + ": " + problem);
+}
+} // namespace
+
+// Initialises GLEW, loads the textures and the model of --model, builds the shader program and sets
+// the lasting GL state.
 void startGraphics()
 {
     // Entry points and extension flags; the viewer goes on whatever GLEW reports.
@@ -12,6 +32,7 @@ void startGraphics()
 
     // The scene's resources.
     loadTextures();
+    loadGivenModel();
     buildShaderProgram();
 
     // Lasting state: back faces culled, depth tested, the current colour as the material.

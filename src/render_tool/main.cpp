@@ -92,6 +92,8 @@ int renderPair(const Options& options)
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome) + std::string("; no picture written"));
+    if (!app.modelPath.empty() && !app.modelLoaded)
+        return fail("could not load model " + app.modelPath + "; no picture written");
 
     std::string problem;
     if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
@@ -121,6 +123,8 @@ int renderSequence(const Options& options)
     const BuildOutcome outcome = buildOutcome(before);
     if (outcome != BuildOutcome::Built)
         return fail(describeOutcome(outcome) + std::string("; no frame drawn"));
+    if (!app.modelPath.empty() && !app.modelLoaded)
+        return fail("could not load model " + app.modelPath + "; no frame drawn");
 
     const SequenceEnd end = exportSequence(options, target);
     if (end.exitStatus != EXIT_SUCCESS) {

@@ -73,6 +73,18 @@ TEST_F(KeyTest, CAndLowerCaseCCycleTheObjectsAndChangeNothingElse)
     expectNoCallsOut();
 }
 
+// With a model loaded the same keys step through four objects: teapot, cube, sphere, model, teapot.
+TEST_F(KeyTest, CCyclesFourObjectsWhenAModelIsLoaded)
+{
+    app.modelLoaded = true;
+    const int expectedIndex[] = {1, 2, MODEL_OBJECT, 0, 1};
+    for (std::size_t i = 0; i < std::size(expectedIndex); ++i) {
+        onKey(i % 2 == 0 ? 'C' : 'c', 0, 0);
+        EXPECT_EQ(app.objectIndex, expectedIndex[i]) << "press " << i;
+    }
+    expectNoCallsOut();
+}
+
 // Both cases flip the same toggle.
 TEST_F(KeyTest, WAndLowerCaseWToggleTheOutlines)
 {

@@ -1,0 +1,225 @@
+// Reading a model file with the model library into ModelData: every mesh placed by its nodes.
+#include "model/model_data.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+namespace {
+// What the library does to the file as it reads it: polygons cut into triangles, and meshes split
+// by primitive type, so that points and lines stand in meshes of their own that are left out.
+// Smooth normals are made here rather than by the library, whose own step gives a vertex shared
+// by several faces the normal of only one of them.
+constexpr unsigned IMPORT_STEPS = aiProcess_Triangulate | aiProcess_SortByPType;
+
+// One mesh as one node places it.
+struct Placement {
+    const aiMesh* mesh;
+    aiMatrix4x4 transform;
+};
+
+// Whether the mesh holds triangles; after the sorting step such a mesh holds nothing else.
+bool hasTriangles(const aiMesh* mesh)
+{
+    return (mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh->mNumVertices > 0;
+}
+
+// Every mesh with triangles under the node, with the node's transform on top of the parent's.
+void collectPlacements(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
+                       std::vector<Placement>& placements)
+{
+    const aiMatrix4x4 transform = parent * node->mTransformation;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+        if (hasTriangles(mesh))
+            placements.push_back({mesh, transform});
+    }
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        collectPlacements(scene, node->mChildren[i], transform, placements);
+}
+
+// The mesh's faces with three corners.
+std::uint64_t triangleCount(const aiMesh* mesh)
+{
+    std::uint64_t count = 0;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+        count += mesh->mFaces[f].mNumIndices == 3 ? 1 : 0;
+    return count;
+}
+
+// A unit vector, or +Z where the vector has no direction (a degenerate triangle's normal).
+aiVector3D unitOrUp(const aiVector3D& v)
+{
+    const float length = v.Length();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return {0.0f, 0.0f, 1.0f};
+    return v / length;
+}
+
+// Appends the mesh's vertices, placed by the transform, and its triangles.
+void appendPlacement(const Placement& placement, ModelData& model)
+{
+    const aiMesh* mesh = placement.mesh;
+    const bool identity = placement.transform.IsIdentity();
+    // Normals go through the inverse transpose of the placement, so that they stay at right
+    // angles to a surface stretched unevenly.
+    aiMatrix3x3 normalMatrix(placement.transform);
+    normalMatrix.Inverse().Transpose();
+
+    const auto firstVertex = static_cast<std::uint32_t>(model.vertexCount());
+    const std::size_t vertexCount = mesh->mNumVertices;
+    model.positions.resize((firstVertex + vertexCount) * 3);
+    model.normals.resize((firstVertex + vertexCount) * 3, 0.0f);
+    model.texCoords.resize((firstVertex + vertexCount) * 2, 0.0f);
+    float* positions = model.positions.data() + firstVertex * 3;
+    float* normals = model.normals.data() + firstVertex * 3;
+    float* texCoords = model.texCoords.data() + firstVertex * 2;
+    const aiVector3D* uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0] : nullptr;
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        const aiVector3D position = identity ? mesh->mVertices[v] : placement.transform * mesh->mVertices[v];
+        positions[v * 3] = position.x;
+        positions[v * 3 + 1] = position.y;
+        positions[v * 3 + 2] = position.z;
+        // Without normals in the file, they are made once the triangles are in place, below.
+        if (mesh->HasNormals()) {
+            const aiVector3D normal = unitOrUp(identity ? mesh->mNormals[v] : normalMatrix * mesh->mNormals[v]);
+            normals[v * 3] = normal.x;
+            normals[v * 3 + 1] = normal.y;
+            normals[v * 3 + 2] = normal.z;
+        }
+        if (uv != nullptr && std::isfinite(uv[v].x) && std::isfinite(uv[v].y)) {
+            texCoords[v * 2] = uv[v].x;
+            texCoords[v * 2 + 1] = uv[v].y;
+        }
+    }
+
+    // A placement that mirrors the mesh turns its triangles' winding round; two corners swap places
+    // so that the faces that were in front stay in front.
+    const bool mirrored = placement.transform.Determinant() < 0.0f;
+    const unsigned second = mirrored ? 2 : 1, third = mirrored ? 1 : 2;
+    ModelData::Mesh drawn;
+    drawn.firstIndex = model.indices.size();
+    drawn.firstVertex = firstVertex;
+    drawn.lastVertex = firstVertex + mesh->mNumVertices - 1;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        model.indices.push_back(firstVertex + face.mIndices[0]);
+        model.indices.push_back(firstVertex + face.mIndices[second]);
+        model.indices.push_back(firstVertex + face.mIndices[third]);
+    }
+    drawn.indexCount = model.indices.size() - drawn.firstIndex;
+    // A mesh with more vertices than triangles repeats its corners face by face (as the library
+    // reads OBJ files): the same ones become one vertex, which the GL then shades once rather than
+    // up to six times. Normals are made after, from the corners' places.
+    if (vertexCount > drawn.indexCount / 3)
+        weldVertices(model, drawn);
+    if (!mesh->HasNormals())
+        makeSmoothNormals(model, drawn);
+    model.meshes.push_back(drawn);
+}
+
+// The library's reason on one line.
+std::string oneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Why the file cannot be opened for reading, as the system says it; empty when it can.
+std::string openProblem(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return "it is a directory";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::strerror(errno);
+    std::fclose(file);
+    return {};
+}
+
+// Why the library could not read the file, told as the viewer's own message where it can be.
+std::string readProblem(const Assimp::Importer& importer, const std::string& path)
+{
+    const std::string reason = oneLine(importer.GetErrorString());
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (!importer.IsExtensionSupported(extension))
+        return "unknown format: no reader for " + (extension.empty() ? std::string("files without an extension")
+                                                                     : "\"" + extension + "\" files");
+    if (reason.find("bad_alloc") != std::string::npos) {
+        std::error_code error;
+        const auto fileSize = std::filesystem::file_size(path, error);
+        return "too big for memory: the model library ran out of memory reading this file of "
+            + describeBytes(error ? 0 : fileSize);
+    }
+    return "the model library could not read it: " + (reason.empty() ? std::string("no reason given") : reason);
+}
+} // namespace
+
+bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem)
+{
+    model = ModelData{};
+    problem = openProblem(path);
+    if (!problem.empty())
+        return false;
+    // The library holds the whole file and the scene it makes of it at once: a file larger than
+    // half the memory there is would not fit, and is refused before the system runs out.
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (!error && fileSize > memoryBudget / 2) {
+        problem = "too big for memory: the file is " + describeBytes(fileSize) + " and " + describeBytes(memoryBudget)
+            + " are free";
+        return false;
+    }
+
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, IMPORT_STEPS);
+    if (scene == nullptr || scene->mRootNode == nullptr) {
+        problem = readProblem(importer, path);
+        return false;
+    }
+
+    std::vector<Placement> placements;
+    collectPlacements(scene, scene->mRootNode, aiMatrix4x4(), placements);
+    ModelSize size;
+    for (const Placement& placement : placements) {
+        size.vertices += placement.mesh->mNumVertices;
+        size.triangles += triangleCount(placement.mesh);
+    }
+    if (size.triangles == 0) {
+        problem = scene->mNumMeshes == 0 ? "no triangles: the file holds no meshes"
+                                         : "no triangles: the file holds only points or lines";
+        return false;
+    }
+    problem = sizeProblem(size, memoryBudget);
+    if (!problem.empty())
+        return false;
+
+    try {
+        model.positions.reserve(size.vertices * 3);
+        model.normals.reserve(size.vertices * 3);
+        model.texCoords.reserve(size.vertices * 2);
+        model.indices.reserve(size.triangles * 3);
+        for (const Placement& placement : placements)
+            appendPlacement(placement, model);
+    } catch (const std::bad_alloc&) {
+        model = ModelData{};
+        problem = "too big for memory: " + describeBytes(size.bytes()) + " could not be set aside for it";
+        return false;
+    }
+    return true;
+}
