@@ -5,6 +5,7 @@
 // the gallery pairs copied under new names into a scratch folder.
 #include "bare_scene.h"
 #include "bench_support.h"
+#include "option_value.h"
 
 #include <GL/freeglut.h>
 
@@ -46,12 +47,7 @@ bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&arg](const char* prefix) -> std::optional<std::string> {
-            const std::size_t length = std::strlen(prefix);
-            if (arg.compare(0, length, prefix) == 0)
-                return arg.substr(length);
-            return std::nullopt;
-        };
+        const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
         if (auto v = value("--render="))
             options.render = *v;
         else if (auto v = value("--data="))

@@ -1,5 +1,7 @@
 // Start-up to first frame: starts the viewer in a scratch copy of its data, again and again, and
 // times each start from fork until the centre pixel of its window is no longer black.
+#include "option_value.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -64,12 +66,7 @@ bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&arg](const char* prefix) -> std::optional<std::string> {
-            const std::size_t length = std::strlen(prefix);
-            if (arg.compare(0, length, prefix) == 0)
-                return arg.substr(length);
-            return std::nullopt;
-        };
+        const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
         if (auto v = value("--viewer="))
             options.viewer = *v;
         else if (auto v = value("--data="))

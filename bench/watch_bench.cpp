@@ -1,5 +1,7 @@
 // Rebuild on save: the time from a save being complete to the end of the viewer's report, for
 // every way an editor saves, and the viewer's CPU with and without --watch.
+#include "option_value.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,12 +62,7 @@ bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&arg](const char* prefix) -> std::optional<std::string> {
-            const std::size_t length = std::strlen(prefix);
-            if (arg.compare(0, length, prefix) == 0)
-                return arg.substr(length);
-            return std::nullopt;
-        };
+        const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
         if (auto v = value("--viewer="))
             options.viewer = *v;
         else if (auto v = value("--data="))
