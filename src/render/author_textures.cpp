@@ -2,7 +2,6 @@
 #include "render/render.h"
 
 #include "app/app_state.h"
-#include "data/locate.h"
 #include "resources/textures.h"
 
 #include <string>
@@ -13,11 +12,11 @@ GLuint textureFor(AuthorTexture& texture, const std::string& path)
 {
     if (texture.target == GL_TEXTURE_CUBE_MAP) {
         if (texture.cubeMap == 0)
-            texture.cubeMap = makeCubeMap(locateDataFile(path, cubeMapFaceFile("", CUBE_MAP_FACES[0])));
+            texture.cubeMap = makeCubeMap(path);
         return texture.cubeMap;
     }
     if (texture.texture2D == 0)
-        texture.texture2D = makeTexture2D(locateDataFile(path));
+        texture.texture2D = makeTexture2D(path);
     return texture.texture2D;
 }
 } // namespace

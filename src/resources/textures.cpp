@@ -132,20 +132,28 @@ GLuint uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::stri
     glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_UNPACK_ALIGNMENT);
     return texture;
 }
+// A cube map's base path as it is read, found in the working directory or the installed data
+// folder by its first face.
+std::string locateCubeMap(const std::string& basePath)
+{
+    return locateDataFile(basePath, cubeMapFaceFile("", CUBE_MAP_FACES[0]));
+}
 } // namespace
 
 // Makes a mipmapped 2D texture of the image at path, left bound on the active unit.
 GLuint makeTexture2D(const std::string& path)
 {
-    DecodeBatch batch({texture2DRequest(path)});
-    return uploadTexture2D(batch, 0, path);
+    const std::string located = locateDataFile(path);
+    DecodeBatch batch({texture2DRequest(located)});
+    return uploadTexture2D(batch, 0, located);
 }
 
 // Makes a mipmapped cube map of the six faces after the base path, left bound on the active unit.
 GLuint makeCubeMap(const std::string& basePath)
 {
-    DecodeBatch batch(faceRequests(basePath));
-    return uploadCubeMap(batch, 0, basePath);
+    const std::string located = locateCubeMap(basePath);
+    DecodeBatch batch(faceRequests(located));
+    return uploadCubeMap(batch, 0, located);
 }
 
 // The file of one face of a cube map.
@@ -161,7 +169,7 @@ void loadTextures()
     // uploaded in the order of the face table, the 2D texture first. Each file is looked for in
     // the working directory, then in the installed data folder.
     const std::string texture2DPath = locateDataFile(app.texture2DPath);
-    const std::string cubeMapBase = locateDataFile(app.cubeMapBase, cubeMapFaceFile("", CUBE_MAP_FACES[0]));
+    const std::string cubeMapBase = locateCubeMap(app.cubeMapBase);
     std::vector<DecodeRequest> requests = {texture2DRequest(texture2DPath)};
     for (DecodeRequest& face : faceRequests(cubeMapBase))
         requests.push_back(std::move(face));

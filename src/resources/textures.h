@@ -21,11 +21,12 @@ std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face
 // images at once.
 void loadTextures();
 
-// Makes a mipmapped 2D texture of the image at path, left bound on the active unit; an image that
-// does not load is reported and the texture stays empty.
+// Makes a mipmapped 2D texture of the image at path (in the working directory, else in the
+// installed data folder), left bound on the active unit; an image that does not load is reported
+// and the texture stays empty.
 GLuint makeTexture2D(const std::string& path);
 
-// Makes a mipmapped cube map of the six faces "<basePath><suffix>.png", left bound on the active
-// unit; a face that does not load is reported and stays empty, and faces of different sizes are
+// Makes a mipmapped cube map of the six faces "<basePath><suffix>.png" (found as the 2D image is),
+// left bound on the active unit; a face that does not load is reported and stays empty, and faces of different sizes are
 // scaled to one square size.
 GLuint makeCubeMap(const std::string& basePath);
