@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,21 @@ int refuseSettings()
     return EXIT_BAD_COMMAND_LINE;
 }
 
+// Why the scene that the graphics start-up made is not drawn from, as the exit status after its
+// line; nothing when it is fine. A refused setting gives 2, a pair that did not build or a model
+// that did not load 1; consequence says what was then left undone.
+std::optional<int> sceneRefusal(GLhandleARB before, const std::string& consequence)
+{
+    if (app.refusedSettings > 0)
+        return refuseSettings();
+    const BuildOutcome outcome = buildOutcome(before);
+    if (outcome != BuildOutcome::Built)
+        return fail(std::string(describeOutcome(outcome)) + "; " + consequence);
+    if (!app.modelPath.empty() && !app.modelLoaded)
+        return fail("could not load model " + app.modelPath + "; " + consequence);
+    return std::nullopt;
+}
+
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
 int renderPair(const Options& options)
 {
@@ -87,13 +103,8 @@ int renderPair(const Options& options)
     const GLhandleARB before = app.program;
     onReshape(options.width, options.height);
     displayFrame();
-    if (app.refusedSettings > 0)
-        return refuseSettings();
-    const BuildOutcome outcome = buildOutcome(before);
-    if (outcome != BuildOutcome::Built)
-        return fail(describeOutcome(outcome) + std::string("; no picture written"));
-    if (!app.modelPath.empty() && !app.modelLoaded)
-        return fail("could not load model " + app.modelPath + "; no picture written");
+    if (const std::optional<int> refused = sceneRefusal(before, "no picture written"))
+        return *refused;
 
     std::string problem;
     if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
@@ -118,13 +129,8 @@ int renderSequence(const Options& options)
     const GLhandleARB before = app.program;
     startGraphics();
     app.graphicsStarted = 1;
-    if (app.refusedSettings > 0)
-        return refuseSettings();
-    const BuildOutcome outcome = buildOutcome(before);
-    if (outcome != BuildOutcome::Built)
-        return fail(describeOutcome(outcome) + std::string("; no frame drawn"));
-    if (!app.modelPath.empty() && !app.modelLoaded)
-        return fail("could not load model " + app.modelPath + "; no frame drawn");
+    if (const std::optional<int> refused = sceneRefusal(before, "no frame drawn"))
+        return *refused;
 
     const SequenceEnd end = exportSequence(options, target);
     if (end.exitStatus != EXIT_SUCCESS) {
