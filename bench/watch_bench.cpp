@@ -116,6 +116,20 @@ void runCommand(const std::vector<std::string>& command)
 }
 
 // The viewer started in a scratch directory, its standard output on a pipe read line by line.
+// The viewer and its decoder helper beside it, copied into the scratch folder for another user to
+// run (the build folder may be closed to other users); the copied viewer's path.
+std::string copyForAnotherUser(const std::string& viewer, const std::string& scratch)
+{
+    const fs::path built = fs::absolute(viewer);
+    const fs::path programs = fs::path(scratch) / "programs";
+    std::error_code ignored;
+    fs::create_directory(programs, ignored);
+    fs::copy_file(built, programs / built.filename(), fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(built.parent_path() / "tesmorel-decode", programs / "tesmorel-decode",
+                  fs::copy_options::overwrite_existing, ignored);
+    return (programs / built.filename()).string();
+}
+
 class Viewer {
 public:
     Viewer(const Options& options, const std::string& scratch, bool watch, bool asNobody)
@@ -123,7 +137,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        const std::string viewer = fs::absolute(options.viewer).string();
+        const std::string viewer
+            = asNobody ? copyForAnotherUser(options.viewer, scratch) : fs::absolute(options.viewer).string();
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(scratch.c_str()) != 0)

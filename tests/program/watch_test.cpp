@@ -282,7 +282,16 @@ TEST_F(WatchTest, FindsSavesInAnUnreadableFolderByMetadata)
     std::vector<std::string> arguments = {WATCH, FLAT_SHADER};
     std::string invocation = TESMOREL_EXECUTABLE;
     if (::geteuid() == 0) {
-        arguments.insert(arguments.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", invocation});
+        // nobody runs copies of the viewer and its decoder helper from the scratch folder: the
+        // build folder may be closed to other users.
+        const fs::path programs = scratch_.file("programs");
+        fs::create_directory(programs);
+        const fs::path built = fs::path(TESMOREL_EXECUTABLE).parent_path();
+        for (const char* program : {"tesmorel", "tesmorel-decode"})
+            fs::copy_file(built / program, programs / program);
+        fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        arguments.insert(arguments.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                             (programs / "tesmorel").string()});
         invocation = "/usr/bin/setpriv";
     }
     ASSERT_NO_FATAL_FAILURE(startViewer(arguments, invocation));

@@ -84,10 +84,14 @@ TEST(ScriptRun, FailsClearlyWhenNoWindowAppears)
 }
 
 // The setup's package check run by a user who is not root (nobody, when the test runs as root),
-// with the package list and the commands the PATH holds given.
-ChildResult checkPackagesAsUser(const std::string& extraPackage, const fs::path& path)
+// with the package list and the commands the PATH holds given. The user reads a copy of the setup
+// in the folder, since the checkout itself may be closed to other users.
+ChildResult checkPackagesAsUser(const std::string& extraPackage, const ScratchFolder& folder, const fs::path& path)
 {
-    const std::string script = "source " + (SOURCE / "script/setup").string()
+    const fs::path setup = folder.path / "setup";
+    fs::copy_file(SOURCE / "script/setup", setup, fs::copy_options::overwrite_existing);
+    chmod(setup.c_str(), 0644);
+    const std::string script = "source " + setup.string()
         + (extraPackage.empty() ? "" : "; TESMOREL_PACKAGES+=(" + extraPackage + ")") + "; tesmorel_install_packages";
     std::vector<std::string> command = {"/bin/bash", "-c", script};
     if (getuid() == 0)
@@ -106,12 +110,12 @@ TEST(ScriptSetup, NonRootUserIsToldExactlyWhatToInstall)
     for (const char* tool : {"dirname", "dpkg-query", "grep", "id", "setpriv"})
         fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
 
-    const ChildResult complete = checkPackagesAsUser("", bin);
+    const ChildResult complete = checkPackagesAsUser("", folder, bin);
     EXPECT_EQ(complete.exitStatus, 0) << complete.err;
     EXPECT_EQ(complete.out + complete.err, "");
 
     const std::string missing = "tesmorel-no-such-package";
-    const ChildResult withoutSudo = checkPackagesAsUser(missing, bin);
+    const ChildResult withoutSudo = checkPackagesAsUser(missing, folder, bin);
     EXPECT_EQ(withoutSudo.exitStatus, 1);
     EXPECT_EQ(withoutSudo.out, "");
     EXPECT_EQ(withoutSudo.err, "Missing Debian packages: " + missing
@@ -121,7 +125,7 @@ TEST(ScriptSetup, NonRootUserIsToldExactlyWhatToInstall)
     // Only whether a sudo command exists matters; it is never run.
     std::ofstream(bin / "sudo") << "#!/bin/sh\nexit 99\n";
     chmod((bin / "sudo").c_str(), 0755);
-    const ChildResult withSudo = checkPackagesAsUser(missing, bin);
+    const ChildResult withSudo = checkPackagesAsUser(missing, folder, bin);
     EXPECT_EQ(withSudo.exitStatus, 1);
     EXPECT_EQ(withSudo.err, "Missing Debian packages: " + missing + "\nInstall them with:\n"
                                 "  sudo apt-get update && sudo apt-get install -y " + missing + "\n");
