@@ -1,6 +1,6 @@
 # Installation: both programs in bin/, the gallery's shader pairs and the default textures under
 # share/tesmorel/ (the programs look there for what they do not find relative to the working
-# directory), and a manual page for each program.
+# directory), the pre-commit hook beside them, and a manual page for each program.
 include(GNUInstallDirs)
 
 set(TESMOREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tesmorel)
@@ -33,6 +33,9 @@ install(FILES ${TESMOREL_GALLERY_SHADERS} DESTINATION ${TESMOREL_INSTALL_DATADIR
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/textures/
   DESTINATION ${TESMOREL_INSTALL_DATADIR}/textures
   FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg")
+
+# The git hook that checks staged shader pairs, to be linked as .git/hooks/pre-commit.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/script/pre-commit DESTINATION ${TESMOREL_INSTALL_DATADIR}/hooks)
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/tesmorel.1 ${PROJECT_SOURCE_DIR}/man/tesmorel-render.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -192,6 +192,12 @@ bool takeFrames(Options& options, const std::string& value, std::string& why)
     return true;
 }
 
+bool takeFrameRange(Options& options, const std::string& value, std::string&)
+{
+    options.frameRange = value;
+    return !value.empty();
+}
+
 bool takeTimeStep(Options& options, const std::string& value, std::string&)
 {
     return readFloatNumber(value, options.timeStep);
@@ -299,6 +305,12 @@ const std::vector<OptionRule>& optionRules()
          "or SIGTERM stops it between two frames: the frames written so far stay, a video is "
          "closed and kept under its partial name.",
          RENDERER, takeFrames},
+        {"--frame-range", "FIRST-LAST", "draw only frames FIRST to LAST of the --frames sequence",
+         "Both included, numbered from 0: each frame is the frame of the same number in a whole run, "
+         "written under the same file number, so that machines of a render farm can each draw a part "
+         "of one sequence. A PNG sequence only: render a video's frames as PNGs and join them with "
+         "ffmpeg. A range that is malformed, reversed or past the last frame exits with status 2.",
+         RENDERER, takeFrameRange},
         {"--time-step", "S", "the time added from one frame to the next (0.01)", nullptr, RENDERER,
          takeTimeStep},
         {"--orbit", "DEGREES", "turn the camera's yaw by DEGREES over the frames (0)",

@@ -69,6 +69,7 @@ struct Options {
     double orbitDegrees = 0.0;
     double lightOrbitDegrees = 0.0;
     double framesPerSecond = 30.0;
+    std::string frameRange; // --frame-range FIRST-LAST as given; empty: every frame
 
     bool helpWanted = false;
 };

@@ -1,5 +1,6 @@
 // tesmorel-render --frames as a real process: numbered PNGs that follow Time and the orbits,
-// videos decoded back with ffprobe and ffmpeg, and the refusals and stops of a sequence.
+// frame ranges that give the frames of a whole run, videos decoded back with ffprobe and ffmpeg,
+// and the refusals and stops of a sequence.
 #include "child_process.h"
 #include "rgb_picture.h"
 #include "x_server.h"
@@ -197,6 +198,54 @@ TEST(ExportSequence, FramesFollowTimeAndMatchSingleFrames)
     EXPECT_TRUE(samePicture(readPicture(folder / "t_02.png"), readPicture(folder / "single.png")));
 }
 
+// A sequence split into frame ranges, each drawn by a process of its own as render-farm machines
+// would, gives the files of a whole run: the same names, byte for byte, with Time and the turn of
+// each frame's own number.
+TEST(ExportSequence, RangesGiveTheFramesOfAWholeRun)
+{
+    const ScratchFolder whole;
+    const ScratchFolder split;
+    const std::vector<std::string> sequence = {TIME_COLOUR, "--size", "96x72", "--frames", "6", "--time", "0.05",
+                                               "--time-step", "0.15", "--orbit", "300"};
+    auto run = [&sequence](const ScratchFolder& folder, const std::vector<std::string>& more) {
+        std::vector<std::string> arguments = sequence;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.insert(arguments.end(), {"-o", folder / "f_%02d.png"});
+        return render(arguments);
+    };
+    const ChildResult all = run(whole, {});
+    ASSERT_EQ(all.exitStatus, 0) << all.err;
+
+    struct RangeRun {
+        const char* range;
+        const char* count;
+        const char* first;
+        const char* last;
+    };
+    const RangeRun ranges[] = {{"3-5", "3", "f_03.png", "f_05.png"}, {"0-1", "2", "f_00.png", "f_01.png"},
+                               {"2-2", "1", "f_02.png", "f_02.png"}};
+    for (const RangeRun& entry : ranges) {
+        SCOPED_TRACE(entry.range);
+        const ChildResult part = run(split, {"--frame-range", entry.range});
+        ASSERT_EQ(part.exitStatus, 0) << part.err;
+        EXPECT_NE(part.out.find(std::string("Wrote ") + entry.count + " frames to " + (split / "f_%02d.png") + " ("
+                                + (split / entry.first) + " to " + (split / entry.last) + ", 96x72)\n"),
+                  std::string::npos)
+            << part.out;
+    }
+
+    ASSERT_EQ(split.files(), whole.files());
+    ASSERT_EQ(whole.files().size(), 6u);
+    for (const std::string& name : whole.files()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fileBytes(split / name), fileBytes(whole / name));
+    }
+    // Every frame differs from the one before, so that a range drawn from the wrong frame's scene
+    // cannot pass.
+    for (std::size_t i = 1; i < whole.files().size(); ++i)
+        EXPECT_NE(fileBytes(whole / whole.files()[i]), fileBytes(whole / whole.files()[i - 1])) << i;
+}
+
 // A turn of 360 degrees over N frames brings frame N, one past the last, back to frame 0: the
 // sequence loops. Frame N is drawn by a longer run that turns at the same rate; the time stands
 // still, so that only the turn moves the picture.
@@ -342,6 +391,18 @@ const RefusalCase REFUSALS[] = {
     {"MissingVideoFolder", {"--frames", "3", "-o", "@/none/clip.webm"}, 1, "the output folder @/none does not exist", false},
     {"OddSizedMp4", {"--frames", "3", "--size", "161x120", "-o", "@/clip.mp4"}, 2,
      "a .mp4 video needs an even width and height; 161x120 is not", false},
+    {"RangeOfAVideo", {"--frames", "10", "--frame-range", "2-4", "-o", "@/clip.mp4"}, 2,
+     "a video is not made from a frame range: render the range as PNGs", false},
+    {"RangeOfAPicture", {"--frame-range", "0-0", "-o", "@/out.png"}, 2, "--frame-range needs an -o name with a counter",
+     false},
+    {"RangePastTheEnd", {"--frames", "10", "--frame-range", "5-10", "-o", "@/f%d.png"}, 2,
+     "--frame-range 5-10 reaches past the sequence: --frames 10 has frames 0 to 9", false},
+    {"RangeWithoutFrames", {"--frame-range", "1-2", "-o", "@/f%d.png"}, 2,
+     "--frame-range 1-2 reaches past the sequence: --frames 1 has frames 0 to 0", false},
+    {"ReversedRange", {"--frames", "10", "--frame-range", "4-2", "-o", "@/f%d.png"}, 2, "--frame-range 4-2 is reversed",
+     false},
+    {"MalformedRange", {"--frames", "10", "--frame-range", "2..4", "-o", "@/f%d.png"}, 2,
+     "--frame-range takes FIRST-LAST", false},
     {"PairThatDoesNotBuild", {COMPILE_ERROR, "--frames", "3", "-o", "@/clip.mp4"}, 1,
      "a shader did not compile; no frame drawn", true},
 };

@@ -1,6 +1,7 @@
 // tesmorel-render --check over many pairs in one process: each pair's report on standard output
 // and its diagnostics on standard error in the asked form, the closing count and the exit status;
-// and a warning that shows at every build, not only the first, whatever the GL caches on disk.
+// a warning that shows at every build, not only the first, whatever the GL caches on disk; and the
+// pre-commit hook and the editor and CI set-ups of docs/, run as their users run them.
 #include "console_text.h"
 #include "gallery_support.h"
 #include "x_server.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -197,5 +199,134 @@ TEST(Check, PreCommitHookChecksWhatIsStaged)
     EXPECT_EQ(cleanStaged.exitStatus, 0) << cleanStaged.out << cleanStaged.err;
     EXPECT_EQ(cleanStaged.err, "");
     EXPECT_NE(cleanStaged.out.find("1 pair: 1 built, 0 failed"), std::string::npos) << cleanStaged.out;
+}
+
+// A folder laid out as a shader author's: shaders/ with a clean pair (lit), one that does not
+// compile (broken) and one with a warning; and the environment that finds the build's
+// tesmorel-render on PATH before any installed one.
+struct AuthorFolder {
+    ScratchFolder folder;
+    std::vector<EnvironmentChange> environment;
+
+    AuthorFolder()
+    {
+        const std::filesystem::path source = TESMOREL_SOURCE_DIRECTORY;
+        const std::filesystem::path shaders = folder.path / "shaders";
+        std::filesystem::create_directories(shaders);
+        const std::pair<std::filesystem::path, const char*> copies[] = {
+            {source / "shaders/phong", "lit"},
+            {source / "tests/gallery/fixtures/compile_error", "broken"},
+            {source / "tests/gallery/fixtures/warning", "warning"},
+        };
+        for (const auto& [from, name] : copies) {
+            for (const char* stage : {".vs", ".fs"})
+                std::filesystem::copy_file(from.string() + stage, shaders / (std::string(name) + stage));
+        }
+        const char* path = std::getenv("PATH");
+        environment = {{"PATH", std::filesystem::path(RENDER_PROGRAM).parent_path().string() + ":" + (path ? path : "")}};
+    }
+
+    // Runs a shell command line in the folder.
+    ChildResult run(const std::string& commandLine, const std::vector<EnvironmentChange>& more) const
+    {
+        std::vector<EnvironmentChange> all = environment;
+        all.insert(all.end(), more.begin(), more.end());
+        return runChild({"bash", "-e", "-c", "cd '" + folder.path.string() + "' && " + commandLine}, all);
+    }
+};
+
+// A file of docs/, whole.
+std::string docsFile(const std::string& name)
+{
+    const std::string text = readTextFile(std::string(TESMOREL_SOURCE_DIRECTORY) + "/docs/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+}
+
+// Every first group of the pattern's matches in the text, in order.
+std::vector<std::string> captures(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    const std::regex expression(pattern);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), expression); match != std::sregex_iterator(); ++match)
+        found.push_back((*match)[1].str());
+    return found;
+}
+
+// The workflow's check step, run as GitHub's runner would run it but here: without a display, so
+// that it makes its own, with annotations for the broken pair and the warning, and a failed step.
+TEST(EditorsAndCi, WorkflowCheckAnnotatesThePullRequest)
+{
+    const std::vector<std::string> steps = captures(docsFile("ci/github-workflow.yml"), R"(\n\s*run: (.*tesmorel-render --check.*))");
+    ASSERT_EQ(steps.size(), 1u);
+    const AuthorFolder author;
+    const ChildResult result = author.run(steps[0], {{"DISPLAY", "", true}});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    const std::vector<std::string> out = linesOf(result.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "3 pairs: 2 built, 1 failed");
+    expectLinesMatch(result.err, {
+        literal("::error file=shaders/broken.fs,line=6,col=") + R"(\d+::.+)",
+        literal("::error file=shaders/broken::") + ".+",
+        literal("::warning file=shaders/warning.fs,line=3,col=12::") + ".+",
+    });
+}
+
+// The VS Code tasks, each command line as VS Code runs it for the broken file open in the editor:
+// what the $gcc problem matcher finds in their output, as file:line severity.
+TEST(EditorsAndCi, VsCodeTasksGiveProblemsOnTheirLines)
+{
+    const std::vector<std::string> commands = captures(docsFile("editors/tasks.json"), R"re("command": "(.*)")re");
+    ASSERT_EQ(commands.size(), 2u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"shaders/broken.fs:6 error"},
+        {"shaders/broken.fs:6 error", "shaders/warning.fs:3 warning"},
+    };
+    const std::regex gcc(R"(^(.*?):(\d+):(\d*):?\s+(?:fatal\s+)?(warning|error):\s+(.*)$)");
+    const AuthorFolder author;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::string command = commands[i];
+        const std::string current = "${relativeFile}";
+        if (const std::size_t at = command.find(current); at != std::string::npos)
+            command.replace(at, current.size(), "shaders/broken.fs");
+        SCOPED_TRACE(command);
+        const ChildResult result = author.run(command, {{"DISPLAY", privateDisplay()}});
+        EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+        std::vector<std::string> problems;
+        for (const std::string& line : linesOf(result.err)) {
+            std::smatch match;
+            if (std::regex_match(line, match, gcc))
+                problems.push_back(match[1].str() + ":" + match[2].str() + " " + match[4].str());
+        }
+        EXPECT_EQ(problems, expected[i]) << result.err;
+    }
+}
+
+// Vim with the makeprg of docs/ and its default 'errorformat': :make on a file of a pair fills the
+// quickfix list with the pair's located diagnostics, and with nothing else that could be jumped to.
+TEST(EditorsAndCi, VimMakeListsTheDiagnostics)
+{
+    if (std::system("command -v vim >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "vim is not installed";
+    const std::string makeprg = std::string(TESMOREL_SOURCE_DIRECTORY) + "/docs/editors/tesmorel.vim";
+    const std::pair<const char*, const char*> cases[] = {
+        {"shaders/broken.fs", R"(shaders/broken\.fs\|6\|\d+)"},
+        {"shaders/warning.vs", R"(shaders/warning\.fs\|3\|12)"},
+        {"shaders/lit.fs", nullptr},
+    };
+    const AuthorFolder author;
+    const std::string listPath = (author.folder.path / "quickfix.txt").string();
+    for (const auto& [file, entry] : cases) {
+        SCOPED_TRACE(file);
+        // One -c each: :make takes a bar as part of its arguments.
+        const std::string list = "call writefile(map(filter(getqflist(), {_, e -> e.valid}), "
+                                 "{_, e -> bufname(e.bufnr) . '|' . e.lnum . '|' . e.col}), '" + listPath + "')";
+        const ChildResult result = author.run("vim -u NONE -i NONE -N -n -es -c 'edit " + std::string(file) + "' -c 'source "
+                                                  + makeprg + "' -c 'silent make!' -c \"" + list + "\" -c 'qa!' </dev/null",
+                                              {{"DISPLAY", privateDisplay()}});
+        EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+        expectLinesMatch(readTextFile(listPath), entry == nullptr ? std::vector<std::string>{} : std::vector<std::string>{entry});
+        std::filesystem::remove(listPath);
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
-// The installed copy: cmake --install into a scratch prefix, the files a user finds there, the
-// installed renderer run from the installed data directory, and the manual pages.
+// The installed copy: cmake --install into a scratch prefix, the files a user finds there (the
+// pre-commit hook among them), the installed renderer run from the installed data directory, and
+// the manual pages.
 #include "gallery_support.h"
 #include "rgb_picture.h"
 #include "x_server.h"
@@ -40,6 +41,7 @@ TEST(InstalledCopy, HasBothProgramsTheDataAndTheManualPages)
     EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel"));
     EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel-render"));
     EXPECT_TRUE(isExecutable(prefix / "bin/tesmorel-decode"));
+    EXPECT_TRUE(isExecutable(prefix / "share/tesmorel/hooks/pre-commit"));
     for (const char* page : MAN_PAGES)
         EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / page)) << page;
     const fs::path data = prefix / "share/tesmorel";

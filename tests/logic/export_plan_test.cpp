@@ -1,5 +1,6 @@
 // The pure part of frame sequences: what an -o name asks for, the frame-file names, the encoder's
-// command line, each frame's time and turns, and when the progress line shows.
+// command line, the frames a range draws, each frame's time and turns, and when the progress line
+// shows.
 #include "render_tool/export/progress.h"
 #include "render_tool/export/sequence_plan.h"
 
@@ -134,6 +135,60 @@ TEST(ExportPlan, EveryFrameHasItsTimeAndTurn)
     motion.frameCount = 2000;
     EXPECT_EQ(frameScene(motion, 1000).time, 12.0f);
     EXPECT_NE(drifting, 12.0f);
+}
+
+// A range picks frames of the whole sequence, both ends included; no range picks all of them.
+TEST(ExportPlan, RangesPickFramesOfTheWholeSequence)
+{
+    struct RangeCase {
+        const char* text;
+        int frameCount;
+        int first;
+        int last;
+    };
+    const RangeCase cases[] = {
+        {"", 1, 0, 0},
+        {"", 120, 0, 119},
+        {"0-0", 1, 0, 0},
+        {"0-119", 120, 0, 119},
+        {"40-79", 120, 40, 79},
+        {"119-119", 120, 119, 119},
+        {"007-010", 120, 7, 10},
+    };
+    for (const RangeCase& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        std::string problem;
+        const std::optional<FrameSpan> span = planFrames(entry.text, entry.frameCount, problem);
+        ASSERT_TRUE(span.has_value()) << problem;
+        EXPECT_EQ(span->first, entry.first);
+        EXPECT_EQ(span->last, entry.last);
+        EXPECT_EQ(span->count(), entry.last - entry.first + 1);
+    }
+}
+
+TEST(ExportPlan, RangesThatPickNoFramesAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"5", "--frame-range takes FIRST-LAST, two frame numbers counted from 0 such as 0-99, not '5'"},
+        {"5-", "not '5-'"},
+        {"-5", "not '-5'"},
+        {"-1-5", "not '-1-5'"},
+        {"1-2-3", "not '1-2-3'"},
+        {"+1-3", "not '+1-3'"},
+        {"1 -3", "not '1 -3'"},
+        {"a-b", "not 'a-b'"},
+        {"1.5-3", "not '1.5-3'"},
+        {"1-99999999999", "not '1-99999999999'"},
+        {"9-3", "--frame-range 9-3 is reversed: give the first frame first, as in 3-9"},
+        {"100-120", "--frame-range 100-120 reaches past the sequence: --frames 120 has frames 0 to 119"},
+        {"120-120", "reaches past the sequence"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text);
+        std::string problem;
+        EXPECT_FALSE(planFrames(text, 120, problem).has_value());
+        EXPECT_NE(problem.find(reason), std::string::npos) << problem;
+    }
 }
 
 TEST(ExportProgress, QuietForAShortRunThenPaced)

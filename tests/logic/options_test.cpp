@@ -73,9 +73,11 @@ TEST(Options, EachRendererOptionSetsItsField)
              EXPECT_EQ(o.positional, (Positional{"a", "b", "c", "shaders/d.fs"})); }},
         {{"--format", "github", "--werror"}, [](const Options& o) {
              EXPECT_EQ(o.diagnosticFormat, DiagnosticFormat::Github); EXPECT_TRUE(o.warningsAsErrors); }},
-        {{"--frames", "300", "--time-step", "0.02", "--orbit", "360", "--light-orbit=-90", "--fps", "24"},
+        {{"--frames", "300", "--time-step", "0.02", "--orbit", "360", "--light-orbit=-90", "--fps", "24",
+          "--frame-range", "30-59"},
          [](const Options& o) {
              EXPECT_EQ(o.frameCount, 300); EXPECT_TRUE(o.framesGiven); EXPECT_EQ(o.timeStep, 0.02);
+             EXPECT_EQ(o.frameRange, "30-59");
              EXPECT_EQ(o.orbitDegrees, 360.0); EXPECT_EQ(o.lightOrbitDegrees, -90.0); EXPECT_EQ(o.framesPerSecond, 24.0); }},
         {{"--uniform", "BrickColor=1,0.3,0.2", "--uniform=Offsets[2]=4", "--uniform", "Empty="}, [](const Options& o) {
              ASSERT_EQ(o.uniforms.size(), 3u);
@@ -138,6 +140,7 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
         {{"--frames", "-3"}, "bad value '-3' for option '--frames': N is a whole number of frames from 1 to 1000000"},
         {{"--frames", "ten"}, "bad value 'ten' for option '--frames': N is a whole number of frames from 1 to 1000000"},
         {{"--fps", "0"}, "bad value '0' for option '--fps': expected RATE"},
+        {{"--frame-range", ""}, "bad value '' for option '--frame-range': expected FIRST-LAST"},
         {{"--uniform", "NoValue"}, "bad value 'NoValue' for option '--uniform': expected NAME=VALUE"},
         {{"--uniform", "=1"}, "bad value '=1' for option '--uniform': expected NAME=VALUE"},
         {{"--uniform", "Time=3"},

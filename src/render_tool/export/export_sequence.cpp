@@ -100,7 +100,7 @@ bool sequenceWanted(const Options& options)
 {
     std::string problem;
     const std::optional<OutputPlan> plan = planOutput(options.outputPath, problem);
-    return !plan || plan->kind != OutputPlan::Picture || options.frameCount > 1;
+    return !plan || plan->kind != OutputPlan::Picture || options.frameCount > 1 || !options.frameRange.empty();
 }
 
 // What can be refused before a window opens.
@@ -114,6 +114,14 @@ SequenceEnd refuseSequence(const Options& options)
         return {EXIT_BAD_COMMAND_LINE,
                 "--frames " + std::to_string(options.frameCount) + " needs an -o name with a counter, such as "
                     "frames/shot_%04d.png, or ending in .mp4, .webm or .gif"};
+    if (!planFrames(options.frameRange, options.frameCount, problem))
+        return {EXIT_BAD_COMMAND_LINE, problem};
+    if (plan->kind == OutputPlan::Video && !options.frameRange.empty())
+        return {EXIT_BAD_COMMAND_LINE,
+                "a video is not made from a frame range: render the range as PNGs (-o frames/shot_%04d.png) "
+                "and join the whole sequence with ffmpeg once every range is there"};
+    if (plan->kind == OutputPlan::Picture && !options.frameRange.empty())
+        return {EXIT_BAD_COMMAND_LINE, "--frame-range needs an -o name with a counter, such as frames/shot_%04d.png"};
     if (plan->kind == OutputPlan::Video) {
         if (!programInPath(ENCODER_PROGRAM))
             return {EXIT_BAD_COMMAND_LINE,
@@ -139,7 +147,10 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     const std::optional<OutputPlan> plan = planOutput(options.outputPath, problem);
     if (!plan)
         return {EXIT_BAD_COMMAND_LINE, problem};
-    const FrameFormat format{options.width, options.height, options.framesPerSecond};
+    const std::optional<FrameSpan> span = planFrames(options.frameRange, options.frameCount, problem);
+    if (!span)
+        return {EXIT_BAD_COMMAND_LINE, problem};
+    const FrameFormat format{options.width, options.height, options.framesPerSecond, span->first};
     std::unique_ptr<FrameOutput> output = plan->kind == OutputPlan::Video
         ? makeVideo(*plan->video, options.outputPath, format)
         : makePngSequence(plan->counter, options.outputPath, format);
@@ -149,13 +160,13 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         return {EXIT_FAILURE, problem};
 
     const SequenceMotion motion = motionOf(options);
-    ProgressMeter meter(options.frameCount, isatty(STDERR_FILENO) != 0);
+    ProgressMeter meter(span->count(), isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     FrameWriter writer(*output);
     int drawn = 0;
-    for (; drawn < options.frameCount && stopSignal == 0; ++drawn) {
-        // The frame's time and turns, then the viewer's own frame.
-        const FrameScene scene = frameScene(motion, drawn);
+    for (; drawn < span->count() && stopSignal == 0; ++drawn) {
+        // The frame's time and turns, by its number in the whole sequence, then the viewer's own frame.
+        const FrameScene scene = frameScene(motion, span->first + drawn);
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
@@ -168,11 +179,11 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
 
     const int written = writer.written();
     const std::string failure = writer.problem();
-    const bool cutShort = drawn < options.frameCount;
+    const bool cutShort = drawn < span->count();
     const Stop stop = !failure.empty() ? Stop::Failed : cutShort ? Stop::Interrupted : Stop::None;
     std::cerr << meter.finish(written, secondsSince(start)) << std::flush;
     SequenceEnd end;
-    end.exitStatus = output->close(written, options.frameCount, stop, failure, end.message);
+    end.exitStatus = output->close(written, span->count(), stop, failure, end.message);
     if (stop == Stop::Interrupted)
         end.exitStatus = EXIT_SIGNAL_BASE + stopSignal;
     return end;

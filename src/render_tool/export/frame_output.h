@@ -35,6 +35,7 @@ struct FrameFormat {
     int width = 0;
     int height = 0;
     double framesPerSecond = 30.0;
+    int firstFrame = 0; // the number in the whole sequence of the first frame written
 };
 
 // A PNG file per frame, named by the counter.

@@ -29,7 +29,7 @@ public:
 
     bool write(int index, const std::vector<unsigned char>& rgb, std::string& problem) override
     {
-        const std::string path = frameFileName(counter_, index);
+        const std::string path = frameFileName(counter_, format_.firstFrame + index);
         if (writePng(path, format_.width, format_.height, rgb, problem))
             return true;
         // writePng leaves nothing of a failed write; a file of that name from an earlier run is
@@ -40,12 +40,13 @@ public:
 
     int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
     {
+        const int first = format_.firstFrame;
         const std::string range = written == 0 ? std::string("no frame was written")
-            : frameFileName(counter_, 0) + " to " + frameFileName(counter_, written - 1) + " were written";
+            : frameFileName(counter_, first) + " to " + frameFileName(counter_, first + written - 1) + " were written";
         switch (stop) {
         case Stop::None:
             message = "Wrote " + std::to_string(total) + " frames to " + pattern_ + " ("
-                + frameFileName(counter_, 0) + " to " + frameFileName(counter_, total - 1) + ", "
+                + frameFileName(counter_, first) + " to " + frameFileName(counter_, first + total - 1) + ", "
                 + sizeText(format_) + ")";
             return EXIT_SUCCESS;
         case Stop::Failed:

@@ -1,5 +1,5 @@
-// The pure part of a frame sequence: output names, frame-file names, the encoder's command line
-// and the scene of each frame.
+// The pure part of a frame sequence: output names, frame-file names, the encoder's command line,
+// the frames a run draws and the scene of each frame.
 #include "render_tool/export/sequence_plan.h"
 
 #include <algorithm>
@@ -14,6 +14,8 @@ constexpr const char* SEQUENCE_EXTENSION = ".png";
 // The widest counter a name may ask for; wider would only pad with zeros.
 constexpr int MAX_COUNTER_WIDTH = 32;
 constexpr double FULL_TURN = 360.0;
+// The most digits a frame number of --frame-range has; more could not be a frame of a run.
+constexpr std::size_t MAX_FRAME_DIGITS = 9;
 
 // The text in lower case, for extensions typed in either case.
 std::string lowerCase(std::string text)
@@ -43,6 +45,15 @@ double wholeTurnsOff(double degrees)
 {
     const double wrapped = std::fmod(degrees, FULL_TURN);
     return wrapped < 0.0 ? wrapped + FULL_TURN : wrapped;
+}
+
+// Reads a frame number: decimal digits only, no sign, no space.
+bool readFrameNumber(const std::string& text, int& number)
+{
+    if (text.empty() || text.size() > MAX_FRAME_DIGITS || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    number = std::stoi(text);
+    return true;
 }
 
 // Reads the counter out of a name; counters is how many %d-style counters it has, and problem is
@@ -204,4 +215,30 @@ FrameScene frameScene(const SequenceMotion& motion, int index)
     scene.cameraYaw = wholeTurnsOff(motion.cameraYaw + motion.cameraTurn * at / count);
     scene.lightYaw = wholeTurnsOff(motion.lightYaw + motion.lightTurn * at / count);
     return scene;
+}
+
+// The frames a run draws: every frame, or the range the text gives.
+std::optional<FrameSpan> planFrames(const std::string& rangeText, int frameCount, std::string& problem)
+{
+    if (rangeText.empty())
+        return FrameSpan{0, frameCount - 1};
+    const std::size_t dash = rangeText.find('-');
+    FrameSpan span;
+    if (dash == std::string::npos || !readFrameNumber(rangeText.substr(0, dash), span.first)
+        || !readFrameNumber(rangeText.substr(dash + 1), span.last)) {
+        problem = "--frame-range takes FIRST-LAST, two frame numbers counted from 0 such as 0-99, not '"
+            + rangeText + "'";
+        return std::nullopt;
+    }
+    if (span.first > span.last) {
+        problem = "--frame-range " + rangeText + " is reversed: give the first frame first, as in "
+            + std::to_string(span.last) + "-" + std::to_string(span.first);
+        return std::nullopt;
+    }
+    if (span.last >= frameCount) {
+        problem = "--frame-range " + rangeText + " reaches past the sequence: --frames "
+            + std::to_string(frameCount) + " has frames 0 to " + std::to_string(frameCount - 1);
+        return std::nullopt;
+    }
+    return span;
 }

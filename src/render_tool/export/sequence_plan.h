@@ -1,5 +1,5 @@
 // The pure part of a frame sequence: what the output name asks for, the name of each frame file,
-// the encoder's command line, and the scene of each frame. Free of GL, so its tests need none.
+// the encoder's command line, the frames a run draws, and the scene of each frame. Free of GL, so its tests need none.
 #pragma once
 
 #include <optional>
@@ -79,3 +79,16 @@ struct FrameScene {
 // The scene of frame index: the time start + index x step, and each yaw turned by index/count of
 // its turn and brought into [0, 360), so that a turn of 360 brings frame count back to frame 0.
 FrameScene frameScene(const SequenceMotion& motion, int index);
+
+// The frames one run draws, numbered from 0 in the whole sequence, both ends included.
+struct FrameSpan {
+    int first = 0;
+    int last = 0;
+
+    int count() const { return last - first + 1; }
+};
+
+// The frames a run of a frameCount-frame sequence draws: every one when rangeText is empty, else
+// the range FIRST-LAST it gives (two frame numbers, as --frame-range takes them); a reason in
+// problem for a range that is malformed, reversed or reaches past the sequence's last frame.
+std::optional<FrameSpan> planFrames(const std::string& rangeText, int frameCount, std::string& problem);
