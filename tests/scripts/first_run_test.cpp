@@ -83,6 +83,26 @@ TEST(ScriptRun, FailsClearlyWhenNoWindowAppears)
     EXPECT_FALSE(fs::exists(shot));
 }
 
+// A newcomer's first commands need no display: --help and -h print the usage with the viewer's
+// options and exit 0, and a mistyped option is refused with the option meant, exit 2, before
+// GLUT (which would end with 1 for want of a display) or the image decoder starts.
+TEST(ViewerCommandLine, AnswersWithoutOpeningAWindow)
+{
+    const EnvironmentChange noDisplay{"DISPLAY", "", true};
+    for (const char* help : {"--help", "-h"}) {
+        const ChildResult usage = runChild({TESMOREL_VIEWER_PROGRAM, "phong", help}, {noDisplay});
+        EXPECT_EQ(usage.exitStatus, 0) << help << usage.err;
+        EXPECT_EQ(usage.out.rfind(std::string("Usage: ") + TESMOREL_VIEWER_PROGRAM + " ", 0), 0u) << usage.out;
+        EXPECT_NE(usage.out.find("\n  --watch "), std::string::npos) << usage.out;
+        EXPECT_EQ(usage.err, "");
+    }
+
+    const ChildResult typo = runChild({TESMOREL_VIEWER_PROGRAM, "--watc", "x"}, {noDisplay});
+    EXPECT_EQ(typo.exitStatus, 2);
+    EXPECT_EQ(typo.out, "");
+    EXPECT_EQ(typo.err, "tesmorel: unknown option --watc (did you mean --watch?)\n");
+}
+
 // The setup's package check run by a user who is not root (nobody, when the test runs as root),
 // with the package list and the commands the PATH holds given. The user reads a copy of the setup
 // in the folder, since the checkout itself may be closed to other users.
