@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +82,32 @@ TEST(ScriptRun, FailsClearlyWhenNoWindowAppears)
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(shot));
+}
+
+// script/run builds what it runs, the two programs and the decoder helper, and not the tests or
+// the benchmark: seen through a cmake on the PATH that notes its arguments, with a display set so
+// that the script hands over to the viewer (here a program that ends at once).
+TEST(ScriptRun, BuildsOnlyThePrograms)
+{
+    ScratchFolder folder;
+    const fs::path log = folder.path / "cmake.log";
+    const fs::path cmake = folder.path / "cmake";
+    std::ofstream(cmake) << "#!/bin/sh\necho \"$*\" >>" << log.string() << "\n";
+    chmod(cmake.c_str(), 0755);
+    const ChildResult result = runChild({"bash", (SOURCE / "script/run").string()},
+                                        {{"PATH", folder.path.string() + ":" + std::getenv("PATH")},
+                                         {"DISPLAY", ":99"},
+                                         {"TESMOREL_VIEWER", "true"}});
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+
+    std::ifstream calls(log);
+    std::string configure, build, extra;
+    std::getline(calls, configure);
+    std::getline(calls, build);
+    EXPECT_EQ(configure.rfind("-S " + SOURCE.string() + " -B " + (SOURCE / "build").string(), 0), 0u) << configure;
+    const std::string expected = "--build " + (SOURCE / "build").string() + " -j[0-9]+ --target tesmorel tesmorel-render tesmorel-decode";
+    EXPECT_TRUE(std::regex_match(build, std::regex(expected))) << build;
+    EXPECT_FALSE(std::getline(calls, extra)) << extra;
 }
 
 // A newcomer's first commands need no display: --help and -h print the usage with the viewer's
