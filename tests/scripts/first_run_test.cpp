@@ -1,6 +1,7 @@
-// The first run of a fresh clone: script/run with and without a window to show, script/setup as a
-// user who cannot install, a configuration without the test and benchmark libraries, and the
-// include arrows between the source folders.
+// The first run of a fresh clone: script/run with and without a window to show and what it builds,
+// the viewer's command line without a display, script/setup as a user who cannot install, a
+// configuration without the test and benchmark libraries, and the include arrows between the
+// source folders.
 #include "child_process.h"
 #include "rgb_picture.h"
 
