@@ -156,8 +156,7 @@ std::string runExample(const std::string& command, const fs::path& folder)
     while (viewer.running() && readFile(log).find("Link Ok\n") == std::string::npos
            && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool ended = !viewer.running();
-    if (ended) {
+    if (!viewer.running()) {
         // Only a command that asks no window, such as --help, ends by itself.
         return viewer.exitStatus() == 0 ? "" : "ended with exit status " + std::to_string(viewer.exitStatus()) + "\n" + readFile(log);
     }
