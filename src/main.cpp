@@ -22,6 +22,7 @@ constexpr int WINDOW_HEIGHT = 480;
 constexpr int WINDOW_X = 0;
 constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 // Idle time with --watch: the saves of the pair are looked for before the animation step.
 void onIdleWatching()
@@ -46,6 +47,17 @@ void registerHandlers()
 
 int main(int argc, char** argv)
 {
+    // The command line first: --help and an unknown option are answered before anything starts.
+    const ParsedOptions parsed = parseOptions(VIEWER, std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.refused) {
+        std::cerr << "tesmorel: " << parsed.problems.back() << std::endl;
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (parsed.options.helpWanted) {
+        std::cout << viewerUsage(argv[0]);
+        return 0;
+    }
+
     // Every build compiles from source, so its report shows the compiler's warnings each time.
     keepShaderLogsFresh();
 
@@ -62,7 +74,6 @@ int main(int argc, char** argv)
     glutCreateWindow(WINDOW_TITLE);
 
     // The viewer's own options, wherever they stand; the rest are the positional arguments.
-    const ParsedOptions parsed = parseOptions(VIEWER, std::vector<std::string>(argv + 1, argv + argc));
     takeCommandLine(argv[0], parsed.options);
     printHelp();
     for (const std::string& problem : parsed.problems)

@@ -1,4 +1,6 @@
-// Writes the viewer's default textures: the crate face and the six faces of the sky cube map.
+// Writes the viewer's default textures: the crate face and the six faces of the sky cube map, and
+// the normal map of the bump example.
+#include "bumps_texture.h"
 #include "crate_texture.h"
 #include "cube_face_directions.h"
 #include "environment.h"
@@ -20,6 +22,8 @@ constexpr int CRATE_SIZE = 512;
 constexpr int CUBE_FACE_SIZE = 512;
 constexpr int CUBE_SUBSAMPLES = 3; // per axis, per texel
 constexpr const char* CRATE_FILE = "crate.jpg";
+constexpr int BUMPS_SIZE = 256;
+constexpr const char* BUMPS_FILE = "bumps.png";
 constexpr const char* CUBE_MAP_BASE = "uffizi";
 constexpr const char* CUBE_MAP_EXTENSION = ".png";
 constexpr std::uint32_t DITHER_SEED = 5u;
@@ -99,7 +103,7 @@ bool writeAndCheck(const OutputFile& file)
 }
 } // namespace
 
-// texture_generator <output dir>: renders all seven images and writes them into the directory.
+// texture_generator <output dir>: renders all eight images and writes them into the directory.
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -117,6 +121,7 @@ int main(int argc, char** argv)
     startImageLibrary();
     std::vector<OutputFile> files;
     files.push_back({(directory / CRATE_FILE).string(), renderCrateTexture(CRATE_SIZE), JPEG_TOLERANCE});
+    files.push_back({(directory / BUMPS_FILE).string(), renderBumpsTexture(BUMPS_SIZE), LOSSLESS_TOLERANCE});
     for (OutputFile& face : renderCubeMap(directory))
         files.push_back(std::move(face));
 

@@ -327,7 +327,25 @@ const std::vector<OptionRule>& optionRules()
          takeFormat},
         {"--werror", nullptr, "make --check fail on warnings too", nullptr, RENDERER,
          takeWarningsAsErrors},
-        {"--help", nullptr, "print this text", nullptr, RENDERER, takeHelp},
+        {"--help", nullptr, "print this usage and exit",
+         "Nothing else is done: no window is opened.", BOTH_PROGRAMS, takeHelp},
+        {"-h", nullptr, "the same as --help", nullptr, BOTH_PROGRAMS, takeHelp},
     };
     return rules;
+}
+
+// GLUT's own options, which the viewer leaves to GLUT.
+const std::vector<GlutOption>& glutOptions()
+{
+    static const std::vector<GlutOption> options = {
+        {"-display", "NAME"}, {"-geometry", "WxH+X+Y"}, {"-direct", nullptr}, {"-indirect", nullptr},
+        {"-iconic", nullptr}, {"-gldebug", nullptr},    {"-sync", nullptr},
+    };
+    return options;
+}
+
+// The name a program is run by, for messages that name the other one.
+const char* programName(unsigned program)
+{
+    return program == RENDERER ? "tesmorel-render" : "tesmorel";
 }

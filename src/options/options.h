@@ -89,6 +89,18 @@ struct OptionRule {
 // Every option of both programs, in the order the usage and the manual pages list them.
 const std::vector<OptionRule>& optionRules();
 
+// One of GLUT's own options: its name and its value's form (null for a flag).
+struct GlutOption {
+    const char* name;
+    const char* valueForm;
+};
+
+// GLUT's own options, which the viewer leaves to GLUT wherever they stand.
+const std::vector<GlutOption>& glutOptions();
+
+// The name a program is run by: "tesmorel" or "tesmorel-render".
+const char* programName(unsigned program);
+
 // The names that --object takes, at their objectIndex.
 extern const char* const OBJECT_NAMES[4];
 
@@ -96,16 +108,23 @@ extern const char* const OBJECT_NAMES[4];
 struct ParsedOptions {
     Options options;
     std::vector<std::string> problems; // empty when every argument was accepted
+    bool refused = false;              // the program must not run: the last problem says why
 };
 
 // Reads the arguments that follow the program name, for one program. An option of the program
-// may stand anywhere, its value after '=' or as the next argument. For the renderer every other
-// argument starting with a dash is an unknown option and the first problem ends the reading; for
-// the viewer every other argument is positional, and a malformed option is noted and skipped.
+// may stand anywhere, its value after '=' or as the next argument; "--" ends the options. An
+// argument that starts with "--" and is no option of the program is refused, naming the nearest
+// option when one is a likely slip. For the renderer every other argument starting with a dash is
+// refused too, and the first problem ends the reading. For the viewer GLUT's own options (and
+// their values) are left out, every other argument is positional, and a malformed value is noted
+// and skipped.
 ParsedOptions parseOptions(unsigned program, const std::vector<std::string>& arguments);
 
 // The renderer's usage, one option a line, for --help and after a refused command line.
 std::string renderUsage(const std::string& programName);
+
+// The viewer's usage, one option a line, for --help.
+std::string viewerUsage(const std::string& programName);
 
 // The OPTIONS entries of a program's manual page, in groff.
 std::string manualOptions(unsigned program);

@@ -35,28 +35,57 @@ std::string sentence(const std::string& line)
 }
 } // namespace
 
+namespace {
+// The positional arguments both programs take, and their defaults.
+constexpr const char* POSITIONAL_LINES =
+    "  shader      reads shaders/<shader>.vs and shaders/<shader>.fs (toon)\n"
+    "  2d_texture  the image for Tex2D (textures/crate.jpg)\n"
+    "  cube_map    base path of the six cube-map faces for TexCube (textures/uffizi)\n";
+
+// A name with its value's form, as the usage lists it.
+std::string withValueForm(const char* name, const char* valueForm)
+{
+    return valueForm == nullptr ? std::string(name) : std::string(name) + " " + valueForm;
+}
+
+// The program's options from the table, one a line, their texts in one column.
+std::string optionLines(unsigned program)
+{
+    std::string lines = "Options:\n";
+    for (const OptionRule& rule : optionRules()) {
+        if ((rule.programs & program) == 0)
+            continue;
+        std::string left = "  " + withValueForm(rule.name, rule.valueForm);
+        left.resize(std::max(left.size() + 1, USAGE_TEXT_COLUMN), ' ');
+        lines += left + rule.helpLine + "\n";
+    }
+    return lines;
+}
+} // namespace
+
 // The renderer's usage, one option a line, for --help and after a refused command line.
 std::string renderUsage(const std::string& programName)
 {
-    std::string usage = "Usage: " + programName + " [options] [shader] [2d_texture] [cube_map]\n"
+    return "Usage: " + programName + " [options] [shader] [2d_texture] [cube_map]\n"
         "       " + programName + " --check [options] PAIR...\n"
         "Renders the viewer's frames to a PNG, a PNG sequence or a video, or checks that shader pairs build.\n"
-        "  shader      reads shaders/<shader>.vs and shaders/<shader>.fs (toon)\n"
-        "  2d_texture  the image for Tex2D (textures/crate.jpg)\n"
-        "  cube_map    base path of the six cube-map faces for TexCube (textures/uffizi)\n"
-        "Options:\n";
-    for (const OptionRule& rule : optionRules()) {
-        if ((rule.programs & RENDERER) == 0)
-            continue;
-        std::string left = std::string("  ") + rule.name;
-        if (rule.valueForm != nullptr)
-            left += std::string(" ") + rule.valueForm;
-        left.resize(std::max(left.size() + 1, USAGE_TEXT_COLUMN), ' ');
-        usage += left + rule.helpLine + "\n";
-    }
-    usage += "Exit status: 0 when every pair was read, compiled and linked and everything asked for\n"
-             "was written; 1 otherwise; 2 for a malformed command line.\n";
-    return usage;
+        + POSITIONAL_LINES + optionLines(RENDERER)
+        + "Exit status: 0 when every pair was read, compiled and linked and everything asked for\n"
+          "was written; 1 otherwise; 2 for a malformed command line.\n";
+}
+
+// The viewer's usage, one option a line, for --help.
+std::string viewerUsage(const std::string& programName)
+{
+    std::string glut;
+    for (const GlutOption& option : glutOptions())
+        glut += (glut.empty() ? "" : ", ") + withValueForm(option.name, option.valueForm);
+    return "Usage: " + programName + " [GLUT options] [options] [shader] [2d_texture] [cube_map]\n"
+        "Shows a shader pair on a teapot, a cube, a sphere or a model, under a camera and a light\n"
+        "that the mouse turns; F5 rebuilds the pair. The keys are listed when it starts.\n"
+        + POSITIONAL_LINES + optionLines(VIEWER)
+        + "GLUT's own options: " + glut + ".\n"
+          "Exit status: 0 when quit with a key; 1 when no display opens; 2 for an unknown option.\n";
 }
 
 // The OPTIONS entries of a program's manual page, in groff: a tagged paragraph per option.

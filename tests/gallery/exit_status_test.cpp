@@ -64,7 +64,9 @@ const StatusCase STATUS_CASES[] = {
      "tesmorel-render: cannot write /no/such/directory/out.png"},
     {"NoDisplay", {"phong", "--check"}, 1, "", "tesmorel-render: no X display (DISPLAY is not set)", true},
     {"UnknownOption", {"phong", "--colour", "red"}, 2, "",
-     "tesmorel-render: unknown option '--colour'\nUsage: "},
+     "tesmorel-render: unknown option --colour\nUsage: "},
+    {"Typo", {"phong", "--wireframes"}, 2, "", "tesmorel-render: unknown option --wireframes (did you mean --wireframe?)\nUsage: "},
+    {"ShortHelp", {"-h"}, 0, "  --check ", ""},
     {"BadValue", {"--size", "big"}, 2, "",
      "tesmorel-render: bad value 'big' for option '--size': expected WxH\nUsage: "},
     {"Help", {"--help"}, 0, "  --check ", ""},
@@ -98,7 +100,8 @@ TEST_P(ExitStatus, GivesItsStatusAndMessage)
     EXPECT_EQ(result.err.rfind(entry.errStartsWith, 0), 0u) << result.err;
     // A picture exists exactly when a render succeeded.
     const bool rendered = entry.exitStatus == 0 && std::find(command.begin(), command.end(), "--check") == command.end()
-        && std::find(command.begin(), command.end(), "--help") == command.end();
+        && std::find(command.begin(), command.end(), "--help") == command.end()
+        && std::find(command.begin(), command.end(), "-h") == command.end();
     EXPECT_EQ(fileExists(picture), rendered);
     std::remove(picture.c_str());
 }

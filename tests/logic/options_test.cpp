@@ -111,8 +111,8 @@ struct RefusedCase {
 TEST(Options, TheRendererRefusesMalformedArgumentsByName)
 {
     const RefusedCase cases[] = {
-        {{"--colour"}, "unknown option '--colour'"},
-        {{"-x"}, "unknown option '-x'"},
+        {{"--colour"}, "unknown option --colour"},
+        {{"-x"}, "unknown option -x"},
         {{"--object", "torus"}, "bad value 'torus' for option '--object': expected teapot|cube|sphere|model"},
         {{"--object"}, "option '--object' needs a value: teapot|cube|sphere|model"},
         {{"--object", "model"}, "--object model needs --model FILE"},
@@ -152,13 +152,79 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
          "bad value 'TexCube=sky' for option '--texture': TexCube is set by the viewer itself and cannot be given on the command line"},
         {{"--uniform", "Time[1]=2"},
          "bad value 'Time[1]=2' for option '--uniform': Time is set by the viewer itself and cannot be given on the command line"},
-        {{"--watch"}, "unknown option '--watch'"},
+        {{"--watch"}, "unknown option --watch (an option of tesmorel)"},
         {{"a", "b", "c", "d"}, "unexpected argument 'd': at most three (shader, 2d_texture, cube_map)"},
     };
     for (const RefusedCase& entry : cases) {
         SCOPED_TRACE(::testing::PrintToString(entry.arguments));
-        EXPECT_EQ(renderer(entry.arguments).problems, std::vector<std::string>{entry.problem});
+        const ParsedOptions parsed = renderer(entry.arguments);
+        EXPECT_EQ(parsed.problems, std::vector<std::string>{entry.problem});
+        EXPECT_TRUE(parsed.refused);
     }
+}
+
+// An argument that starts with "--" and is no option is refused by either program, naming the
+// option the user most likely meant, or the other program when the option is its own; reading
+// stops there, whatever follows.
+TEST(Options, UnknownLongOptionsAreRefusedWithTheNearestOption)
+{
+    struct Case {
+        unsigned program;
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {VIEWER, {"--watc", "mine"}, "unknown option --watc (did you mean --watch?)"},
+        {VIEWER, {"toon", "--wacth"}, "unknown option --wacth (did you mean --watch?)"},
+        {VIEWER, {"--uniforms", "A=1"}, "unknown option --uniforms (did you mean --uniform?)"},
+        {VIEWER, {"--textur=Bumps=b.png"}, "unknown option --textur (did you mean --texture?)"},
+        {VIEWER, {"--hlep"}, "unknown option --hlep (did you mean --help?)"},
+        {VIEWER, {"--h"}, "unknown option --h (did you mean -h?)"},
+        {VIEWER, {"--object", "cube"}, "unknown option --object (an option of tesmorel-render)"},
+        {VIEWER, {"--colour", "--help"}, "unknown option --colour"},
+        {VIEWER, {"--verbose"}, "unknown option --verbose"},
+        {RENDERER, {"--fram", "10"}, "unknown option --fram (did you mean --frames?)"},
+        {RENDERER, {"--light-orbti", "90"}, "unknown option --light-orbti (did you mean --light-orbit?)"},
+        {RENDERER, {"-check"}, "unknown option -check (did you mean --check?)"},
+        {RENDERER, {"--model=m.obj", "--obect", "model"}, "unknown option --obect (did you mean --object?)"},
+        {RENDERER, {"--size", "8x8", "--watch"}, "unknown option --watch (an option of tesmorel)"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(::testing::PrintToString(entry.arguments));
+        const ParsedOptions parsed = parseOptions(entry.program, entry.arguments);
+        EXPECT_TRUE(parsed.refused);
+        ASSERT_FALSE(parsed.problems.empty());
+        EXPECT_EQ(parsed.problems.back(), entry.problem);
+        EXPECT_FALSE(parsed.options.helpWanted);
+    }
+}
+
+// --help and -h ask both programs for their usage; "--" ends the options, so a shader may be named
+// like one; the viewer leaves GLUT's options and their values to GLUT.
+TEST(Options, HelpEndOfOptionsAndGlutOptions)
+{
+    for (unsigned program : {VIEWER, RENDERER}) {
+        for (const char* help : {"--help", "-h"}) {
+            const ParsedOptions parsed = parseOptions(program, {"toon", help});
+            EXPECT_FALSE(parsed.refused) << help;
+            EXPECT_TRUE(parsed.options.helpWanted) << help;
+        }
+        const ParsedOptions ended = parseOptions(program, {"--", "--watc", "-h"});
+        EXPECT_FALSE(ended.refused);
+        EXPECT_FALSE(ended.options.helpWanted);
+        EXPECT_EQ(ended.options.positional, (Positional{"--watc", "-h"}));
+    }
+
+    const ParsedOptions viewer = parseOptions(
+        VIEWER, {"-geometry", "320x240+10+10", "phong", "-display", "--odd-display-name", "-iconic", "-sync",
+                 "--watch", "sky.png"});
+    EXPECT_FALSE(viewer.refused);
+    EXPECT_TRUE(viewer.options.watch);
+    EXPECT_EQ(viewer.options.positional, (Positional{"phong", "sky.png"}));
+
+    const ParsedOptions renderer = parseOptions(RENDERER, {"-geometry", "320x240"});
+    EXPECT_TRUE(renderer.refused);
+    EXPECT_EQ(renderer.problems, std::vector<std::string>{"unknown option -geometry"});
 }
 
 // The viewer takes its own options anywhere, treats every other argument as positional (as it
@@ -166,10 +232,11 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
 TEST(Options, TheViewerTakesItsOptionsAnywhereAndGoesOnPastProblems)
 {
     const ParsedOptions parsed = parseOptions(
-        VIEWER, {"glass", "--watch", "--frames", "-x", "--uniform", "Colour=1,0,0", "--uniform", "Time=2",
+        VIEWER, {"glass", "--watch", "-x", "--uniform", "Colour=1,0,0", "--uniform", "Time=2",
                  "img.png", "--model", "m.ply", "--texture=Bumps", "--model"});
     EXPECT_TRUE(parsed.options.watch);
-    EXPECT_EQ(parsed.options.positional, (Positional{"glass", "--frames", "-x", "img.png"}));
+    EXPECT_FALSE(parsed.refused);
+    EXPECT_EQ(parsed.options.positional, (Positional{"glass", "-x", "img.png"}));
     EXPECT_EQ(parsed.options.uniforms, std::vector<NamedValue>{(NamedValue{"Colour", "1,0,0"})});
     EXPECT_EQ(parsed.options.modelPath, "m.ply");
     EXPECT_TRUE(parsed.options.textures.empty());
@@ -180,14 +247,26 @@ TEST(Options, TheViewerTakesItsOptionsAnywhereAndGoesOnPastProblems)
                   "option '--model' needs a value: FILE"}));
 }
 
-TEST(Options, UsageListsEveryRendererOptionAndNoViewerOnlyOne)
+// Each program's usage lists exactly its own options from the table, each with its value's form.
+TEST(Options, EachUsageListsItsProgramsOptionsAndNoOther)
 {
-    const std::string usage = renderUsage("tesmorel-render");
-    EXPECT_EQ(usage.rfind("Usage: tesmorel-render [options] [shader] [2d_texture] [cube_map]\n", 0), 0u);
-    for (const OptionRule& rule : optionRules()) {
-        const std::string entry = std::string("  ") + rule.name + (rule.valueForm ? std::string(" ") + rule.valueForm : "") + " ";
-        EXPECT_EQ(usage.find(entry) != std::string::npos, (rule.programs & RENDERER) != 0) << rule.name;
+    const struct {
+        unsigned program;
+        std::string usage;
+        std::string firstLine;
+    } usages[] = {
+        {RENDERER, renderUsage("tesmorel-render"), "Usage: tesmorel-render [options] [shader] [2d_texture] [cube_map]\n"},
+        {VIEWER, viewerUsage("tesmorel"), "Usage: tesmorel [GLUT options] [options] [shader] [2d_texture] [cube_map]\n"},
+    };
+    for (const auto& entry : usages) {
+        EXPECT_EQ(entry.usage.rfind(entry.firstLine, 0), 0u) << entry.usage;
+        for (const OptionRule& rule : optionRules()) {
+            const std::string line = std::string("\n  ") + rule.name + (rule.valueForm ? std::string(" ") + rule.valueForm : "") + " ";
+            EXPECT_EQ(entry.usage.find(line) != std::string::npos, (rule.programs & entry.program) != 0)
+                << entry.firstLine << rule.name;
+        }
     }
+    EXPECT_NE(usages[1].usage.find("-geometry WxH+X+Y"), std::string::npos);
 }
 
 } // namespace

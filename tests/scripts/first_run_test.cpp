@@ -1,6 +1,7 @@
-// The first run of a fresh clone: script/run with and without a window to show, script/setup as a
-// user who cannot install, a configuration without the test and benchmark libraries, and the
-// include arrows between the source folders.
+// The first run of a fresh clone: script/run with and without a window to show and what it builds,
+// the viewer's command line without a display, script/setup as a user who cannot install, a
+// configuration without the test and benchmark libraries, and the include arrows between the
+// source folders.
 #include "child_process.h"
 #include "rgb_picture.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +83,52 @@ TEST(ScriptRun, FailsClearlyWhenNoWindowAppears)
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(shot));
+}
+
+// script/run builds what it runs, the two programs and the decoder helper, and not the tests or
+// the benchmark: seen through a cmake on the PATH that notes its arguments, with a display set so
+// that the script hands over to the viewer (here a program that ends at once).
+TEST(ScriptRun, BuildsOnlyThePrograms)
+{
+    ScratchFolder folder;
+    const fs::path log = folder.path / "cmake.log";
+    const fs::path cmake = folder.path / "cmake";
+    std::ofstream(cmake) << "#!/bin/sh\necho \"$*\" >>" << log.string() << "\n";
+    chmod(cmake.c_str(), 0755);
+    const ChildResult result = runChild({"bash", (SOURCE / "script/run").string()},
+                                        {{"PATH", folder.path.string() + ":" + std::getenv("PATH")},
+                                         {"DISPLAY", ":99"},
+                                         {"TESMOREL_VIEWER", "true"}});
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+
+    std::ifstream calls(log);
+    std::string configure, build, extra;
+    std::getline(calls, configure);
+    std::getline(calls, build);
+    EXPECT_EQ(configure.rfind("-S " + SOURCE.string() + " -B " + (SOURCE / "build").string(), 0), 0u) << configure;
+    const std::string expected = "--build " + (SOURCE / "build").string() + " -j[0-9]+ --target tesmorel tesmorel-render tesmorel-decode";
+    EXPECT_TRUE(std::regex_match(build, std::regex(expected))) << build;
+    EXPECT_FALSE(std::getline(calls, extra)) << extra;
+}
+
+// A newcomer's first commands need no display: --help and -h print the usage with the viewer's
+// options and exit 0, and a mistyped option is refused with the option meant, exit 2, before
+// GLUT (which would end with 1 for want of a display) or the image decoder starts.
+TEST(ViewerCommandLine, AnswersWithoutOpeningAWindow)
+{
+    const EnvironmentChange noDisplay{"DISPLAY", "", true};
+    for (const char* help : {"--help", "-h"}) {
+        const ChildResult usage = runChild({TESMOREL_VIEWER_PROGRAM, "phong", help}, {noDisplay});
+        EXPECT_EQ(usage.exitStatus, 0) << help << usage.err;
+        EXPECT_EQ(usage.out.rfind(std::string("Usage: ") + TESMOREL_VIEWER_PROGRAM + " ", 0), 0u) << usage.out;
+        EXPECT_NE(usage.out.find("\n  --watch "), std::string::npos) << usage.out;
+        EXPECT_EQ(usage.err, "");
+    }
+
+    const ChildResult typo = runChild({TESMOREL_VIEWER_PROGRAM, "--watc", "x"}, {noDisplay});
+    EXPECT_EQ(typo.exitStatus, 2);
+    EXPECT_EQ(typo.out, "");
+    EXPECT_EQ(typo.err, "tesmorel: unknown option --watc (did you mean --watch?)\n");
 }
 
 // The setup's package check run by a user who is not root (nobody, when the test runs as root),
