@@ -99,6 +99,8 @@ public:
     AssembledSource assemble();
 
 private:
+    // The main file as it stands, each line its own origin.
+    AssembledSource handOver(std::string_view main);
     // Adds lines of the program's own.
     void addOwnText(std::string_view text);
     // Adds one line of a file as it stands, over all its physical lines.
@@ -133,18 +135,10 @@ AssembledSource Assembler::assemble()
 {
     const std::string_view main = withoutMark(input_.bytes);
     result_.lineMap.files.push_back(input_.path);
-    ReadFile mainFile;
-    struct stat status {};
-    if (stat(input_.path.c_str(), &status) == 0)
-        mainFile.key = {status.st_dev, status.st_ino, true};
-    mainFile.text = main;
-    mainFile.lines = readLines(main);
-    files_.push_back(std::move(mainFile));
-    fileByPath_[input_.path] = 0;
 
     // The head: the leading blank and comment lines, #version and #extension lines, up to the
     // last such directive.
-    const std::vector<SourceLine>& lines = files_[0].lines;
+    std::vector<SourceLine> lines = readLines(main, true);
     std::size_t headEnd = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const SourceLine& line = lines[i];
@@ -152,26 +146,28 @@ AssembledSource Assembler::assemble()
             result_.version = line.argument;
         if (line.kind == LineKind::Version || line.kind == LineKind::Extension)
             headEnd = i + 1;
-        else if (!(line.kind == LineKind::Text && line.blank))
-            break;
     }
 
     // A file that includes nothing and gets nothing added is handed over as it stands, whatever
-    // its size, as it was before there were includes.
-    const bool includes = std::any_of(lines.begin(), lines.end(),
-                                      [](const SourceLine& line) { return line.kind == LineKind::Include; });
+    // its size, as it was before there were includes. Without the word and without a backslash
+    // (which could join a directive's name across lines) it holds no #include.
     const bool adds = !input_.prelude.empty() || !input_.epilogue.empty()
         || (result_.version.empty() && !input_.forcedVersion.empty());
-    if (!includes && !adds) {
-        result_.text = main;
-        for (const SourceLine& line : lines) {
-            for (int i = 0; i < line.physicalLines; ++i)
-                result_.lineMap.lines.push_back({0, line.number + i});
-        }
-        result_.filesRead.push_back({input_.path, input_.bytes});
-        result_.byteForByte = true;
-        return std::move(result_);
-    }
+    if (!adds && main.find("include") == std::string_view::npos && main.find('\\') == std::string_view::npos)
+        return handOver(main);
+
+    ReadFile mainFile;
+    struct stat status {};
+    if (stat(input_.path.c_str(), &status) == 0)
+        mainFile.key = {status.st_dev, status.st_ino, true};
+    mainFile.text = main;
+    mainFile.lines = readLines(main, false);
+    files_.push_back(std::move(mainFile));
+    fileByPath_[input_.path] = 0;
+    const std::vector<SourceLine>& allLines = files_[0].lines;
+    if (!adds && std::none_of(allLines.begin(), allLines.end(),
+                              [](const SourceLine& line) { return line.kind == LineKind::Include; }))
+        return handOver(main);
 
     result_.text.reserve(main.size() + input_.prelude.size() + input_.epilogue.size() + 64);
     if (result_.version.empty() && !input_.forcedVersion.empty()) {
@@ -179,7 +175,7 @@ AssembledSource Assembler::assemble()
         addOwnText("#version " + input_.forcedVersion + "\n");
     }
     for (std::size_t i = 0; i < headEnd; ++i)
-        addFileLine(0, lines[i]);
+        addFileLine(0, allLines[i]);
     addOwnText(input_.prelude);
     open_.push_back({0, 0});
     files_[0].pasted = true;
@@ -191,6 +187,20 @@ AssembledSource Assembler::assemble()
     for (std::size_t i = 1; i < files_.size(); ++i)
         result_.filesRead.push_back({result_.lineMap.files[i], std::move(files_[i].bytes)});
     result_.byteForByte = result_.ok() && result_.text == main;
+    return std::move(result_);
+}
+
+AssembledSource Assembler::handOver(std::string_view main)
+{
+    result_.text = main;
+    int line = 0;
+    for (std::size_t at = 0; at < main.size();) {
+        result_.lineMap.lines.push_back({0, ++line});
+        const std::size_t newline = main.find('\n', at);
+        at = newline == std::string_view::npos ? main.size() : newline + 1;
+    }
+    result_.filesRead.push_back({input_.path, input_.bytes});
+    result_.byteForByte = true;
     return std::move(result_);
 }
 
@@ -403,7 +413,7 @@ OpenResult Assembler::readCandidate(const std::string& path, int& file, std::str
     added.key = key;
     added.bytes = std::move(bytes);
     added.text = withoutMark(added.bytes);
-    added.lines = readLines(added.text);
+    added.lines = readLines(added.text, false);
     for (const SourceLine& line : added.lines) {
         if (line.kind == LineKind::PragmaOnce)
             added.pragmaOnce = true;

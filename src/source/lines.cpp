@@ -142,7 +142,7 @@ void classify(std::string_view line, bool& inComment, SourceLine& result)
 } // namespace
 
 // The text's lines in order, with the directives the assembly acts on.
-std::vector<SourceLine> readLines(std::string_view text)
+std::vector<SourceLine> readLines(std::string_view text, bool headOnly)
 {
     std::vector<SourceLine> lines;
     bool inComment = false;
@@ -172,7 +172,11 @@ std::vector<SourceLine> readLines(std::string_view text)
         line.end = at;
         number += line.physicalLines;
         classify(joined, inComment, line);
+        const bool inHead = line.kind == LineKind::Version || line.kind == LineKind::Extension
+            || (line.kind == LineKind::Text && line.blank);
         lines.push_back(std::move(line));
+        if (headOnly && !inHead)
+            break;
     }
     return lines;
 }

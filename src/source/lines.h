@@ -30,7 +30,8 @@ struct SourceLine {
     std::string problem;        // what is wrong with a malformed #include
 };
 
-// The text's lines in order. The directives are found where the preprocessor sees them: at the
+// The text's lines in order; with headOnly, only up to the first line that is neither blank nor a
+// #version or #extension. The directives are found where the preprocessor sees them: at the
 // start of a line, after blanks and comments closed on it, and not inside a comment that an
 // earlier line opened.
-std::vector<SourceLine> readLines(std::string_view text);
+std::vector<SourceLine> readLines(std::string_view text, bool headOnly);
