@@ -127,6 +127,12 @@ bool takeModel(Options& options, const std::string& value, std::string&)
     return !value.empty();
 }
 
+bool takeIncludeDir(Options& options, const std::string& value, std::string&)
+{
+    options.includeDirs.push_back(value);
+    return !value.empty();
+}
+
 bool takeObject(Options& options, const std::string& value, std::string&)
 {
     for (int i = 0; i < static_cast<int>(std::size(OBJECT_NAMES)); ++i) {
@@ -292,6 +298,12 @@ const std::vector<OptionRule>& optionRules()
          "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "
          "centred once so that it fits the sphere of radius 4 about the origin.",
          BOTH_PROGRAMS, takeModel},
+        {"-I", "DIR", "look for #include files in DIR too (-IDIR also)",
+         "#include \"NAME\" is looked for in the including file's folder, then in the folders "
+         "given, in their order; #include <NAME> in the folders given only. May be given more than "
+         "once.",
+         BOTH_PROGRAMS, takeIncludeDir},
+        {"--include-dir", "DIR", "the same as -I", nullptr, BOTH_PROGRAMS, takeIncludeDir},
         {"-o", "FILE", "the PNG, PNG sequence or video written (out.png)",
          "An existing file is replaced. With --frames, a name with a printf-style counter such as "
          "shot_%04d.png gives a PNG sequence, and a name ending in .mp4, .webm or .gif a video "

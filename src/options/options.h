@@ -41,6 +41,7 @@ struct Options {
     std::vector<NamedValue> uniforms; // --uniform, in the order given
     std::vector<NamedValue> textures; // --texture, in the order given
     std::string modelPath;            // --model; empty: none
+    std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
 
     // The viewer.
     bool watch = false;

@@ -9,6 +9,9 @@ constexpr std::size_t PICTURE_POSITIONALS = 3;
 // The object index of the author's model.
 constexpr int MODEL_OBJECT = 3;
 
+// The short options that also take their value joined to their name, as -IDIR.
+const char* const JOINED_VALUE_OPTIONS[] = {"-I"};
+
 // The rule of the program's option with this exact name; null when the program has none.
 const OptionRule* findRule(unsigned program, const std::string& name)
 {
@@ -126,10 +129,19 @@ ParsedOptions parseOptions(unsigned program, const std::vector<std::string>& arg
             continue;
         }
 
-        // An option of this program, its value either after '=' or in the next argument.
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
+        // An option of this program, its value either after '=' or in the next argument, or
+        // joined to a short option's name.
+        std::size_t equals = argument.find('=');
+        std::string name = argument.substr(0, equals);
         const OptionRule* rule = looksLikeOption(argument) ? findRule(program, name) : nullptr;
+        for (const char* joined : JOINED_VALUE_OPTIONS) {
+            const std::string prefix = joined;
+            if (rule == nullptr && argument.size() > prefix.size() && argument.starts_with(prefix)
+                && (rule = findRule(program, prefix)) != nullptr) {
+                name = prefix;
+                equals = prefix.size() - 1; // the value starts where it would after an '='
+            }
+        }
         if (rule == nullptr) {
             if (looksLikeLongOption(argument) || (strict && looksLikeOption(argument))) {
                 parsed.problems.push_back(unknownOption(program, name));

@@ -247,6 +247,25 @@ TEST(Options, TheViewerTakesItsOptionsAnywhereAndGoesOnPastProblems)
                   "option '--model' needs a value: FILE"}));
 }
 
+TEST(Options, IncludeFoldersInEveryFormForBothPrograms)
+{
+    for (const unsigned program : {VIEWER, RENDERER}) {
+        SCOPED_TRACE(program);
+        const ParsedOptions parsed = parseOptions(
+            program, {"-I", "a", "-Ib/c", "toon", "--include-dir", "-d", "--include-dir=e", "-I", "a"});
+        EXPECT_EQ(parsed.problems, std::vector<std::string>{});
+        EXPECT_EQ(parsed.options.includeDirs, (std::vector<std::string>{"a", "b/c", "-d", "e", "a"}));
+        EXPECT_EQ(parsed.options.positional, Positional{"toon"});
+
+        EXPECT_EQ(parseOptions(program, {"-I"}).problems,
+                  std::vector<std::string>{"option '-I' needs a value: DIR"});
+        EXPECT_EQ(parseOptions(program, {"--include-dir="}).problems,
+                  std::vector<std::string>{"bad value '' for option '--include-dir': expected DIR"});
+    }
+    // Only -I takes its value joined to its name.
+    EXPECT_EQ(renderer({"-opicture.png"}).problems, std::vector<std::string>{"unknown option -opicture.png"});
+}
+
 // Each program's usage lists exactly its own options from the table, each with its value's form.
 TEST(Options, EachUsageListsItsProgramsOptionsAndNoOther)
 {
