@@ -84,6 +84,10 @@ TEST(Options, EachRendererOptionSetsItsField)
              EXPECT_EQ(o.uniforms[2], (NamedValue{"Empty", ""})); }},
         {{"--texture", "Bumps=img/b=1.png"}, [](const Options& o) {
              ASSERT_EQ(o.textures.size(), 1u); EXPECT_EQ(o.textures[0], (NamedValue{"Bumps", "img/b=1.png"})); }},
+        {{"--uniform", "camera=@viewProjection", "--attribute", "inPos=position", "--attribute=vUV=texcoord"},
+         [](const Options& o) {
+             EXPECT_EQ(o.uniforms, std::vector<NamedValue>{(NamedValue{"camera", "@viewProjection"})});
+             EXPECT_EQ(o.attributes, (std::vector<NamedValue>{{"inPos", "position"}, {"vUV", "texcoord"}})); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.helpWanted); }},
         // Options and positional arguments mix in any order; a later option wins.
         {{"--time", "1", "wobble", "--object", "cube", "-", "--time", "2"}, [](const Options& o) {
@@ -149,6 +153,17 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
          "bad value 'TexCube=sky' for option '--texture': TexCube is set by the viewer itself and cannot be given on the command line"},
         {{"--uniform", "Time[1]=2"},
          "bad value 'Time[1]=2' for option '--uniform': Time is set by the viewer itself and cannot be given on the command line"},
+        {{"--uniform", "camera=@"}, "bad value 'camera=@' for option '--uniform': expected @QUANTITY"},
+        {{"--uniform", "camera=@viewProj"},
+         "bad value 'camera=@viewProj' for option '--uniform': unknown quantity 'viewProj': one of model, view, "
+         "projection, modelView, viewProjection, modelViewProjection, normalMatrix, worldNormalMatrix, "
+         "inverseView, inverseProjection, cameraPosition, lightPosition, lightColor, materialColor, time, "
+         "delta, frame, frameRate, date, resolution, mouse, shadertoyMouse, cubeMap, texture2D"},
+        {{"--attribute", "inPos"}, "bad value 'inPos' for option '--attribute': expected NAME=QUANTITY"},
+        {{"--attribute", "2x=normal"}, "bad value '2x=normal' for option '--attribute': '2x' is not an attribute name"},
+        {{"--attribute", "=normal"}, "bad value '=normal' for option '--attribute': '' is not an attribute name"},
+        {{"--attribute", "inPos=uv"},
+         "bad value 'inPos=uv' for option '--attribute': unknown quantity 'uv': one of position, normal, texcoord, color, tangent"},
         {{"--watch"}, "unknown option '--watch'"},
         {{"a", "b", "c", "d"}, "unexpected argument 'd': at most three (shader, 2d_texture, cube_map)"},
     };
