@@ -41,7 +41,7 @@ const struct {
 // The parts of a directive line's text, read left to right.
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : text(text) {}
+    explicit Cursor(std::string_view line) : text(line) {}
 
     void skipSpaces()
     {
@@ -100,8 +100,8 @@ private:
 
 class Reader {
 public:
-    Reader(const std::string& path, bool esPrecision, DirectiveReading& reading)
-        : path(path), esPrecision(esPrecision), reading(reading)
+    Reader(const std::string& sourcePath, bool precise, DirectiveReading& into)
+        : path(sourcePath), esPrecision(precise), reading(into)
     {
     }
 

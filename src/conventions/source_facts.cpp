@@ -87,11 +87,14 @@ std::vector<Token> tokenize(std::string_view text)
 // Reads the code (not the preprocessor lines) for entry points, declarations and uses.
 class CodeReader {
 public:
-    explicit CodeReader(SourceFacts& facts) : facts(facts)
+    explicit CodeReader(SourceFacts& into) : facts(into)
     {
         for (const char* type : BUILTIN_TYPES)
             types.insert(type);
     }
+
+    // Whether the lines now read sit under a conditional that tests GL_ES.
+    bool underGlEs = false;
 
     void read(const std::vector<Token>& tokens)
     {
@@ -108,6 +111,7 @@ private:
     std::vector<std::string> statement;
     bool expectDeclarator = false;
     bool statementTyped = false;
+    std::string lastType; // the type of the declarators that follow
     // The depth of the interface block being read, 0 when none.
     int blockDepth = 0;
 
@@ -228,11 +232,6 @@ private:
         }
         statement.push_back(token.text);
     }
-
-    std::string lastType;
-
-public:
-    bool underGlEs = false;
 };
 
 // The words of a preprocessor line after '#'.
