@@ -112,6 +112,13 @@ private:
     bool expectDeclarator = false;
     bool statementTyped = false;
     std::string lastType; // the type of the declarators that follow
+    // The token before the one being read, across lines.
+    std::string previousToken = ";";
+    // A declaration statement in a function: whether one is being read, at which parenthesis
+    // depth, and whether a name is expected after its comma.
+    bool localTyped = false;
+    int localParens = 0;
+    bool expectLocal = false;
     // The depth of the interface block being read, 0 when none.
     int blockDepth = 0;
 
@@ -163,6 +170,24 @@ private:
             facts.hasOutVec4 = true;
     }
 
+    // Follows a declaration statement in a function, "vec3 a, b;", for the names after commas.
+    void readLocal(const Token& token, const std::string& previous)
+    {
+        static const std::set<std::string> STATEMENT_STARTS = {";", "{", "}", "const", "highp", "mediump", "lowp"};
+        if (token.text == ";" || token.text == "{" || token.text == "}") {
+            localTyped = false;
+        } else if (token.identifier && types.count(token.text) != 0 && STATEMENT_STARTS.count(previous) != 0) {
+            localTyped = true;
+            localParens = parens;
+        } else if (localTyped && token.text == "," && parens == localParens) {
+            expectLocal = true;
+            return;
+        } else if (expectLocal && token.identifier) {
+            facts.localNames.insert(token.text);
+        }
+        expectLocal = false;
+    }
+
     void endStatement()
     {
         statement.clear();
@@ -179,7 +204,9 @@ private:
         if (token.text == "gl_FragColor" || token.text == "gl_FragData")
             facts.usesFragColor = true;
 
-        if (token.identifier && i > 0 && types.count(tokens[i - 1].text) != 0)
+        const std::string previous = previousToken;
+        previousToken = token.text;
+        if (token.identifier && types.count(previous) != 0)
             facts.localNames.insert(token.text);
 
         // Tokens inside the braces of a function or a struct are not the file scope's; those
@@ -203,8 +230,10 @@ private:
             ++parens;
         if (token.text == ")")
             parens = parens > 0 ? parens - 1 : 0;
-        if (!fileScope)
+        if (!fileScope) {
+            readLocal(token, previous);
             return;
+        }
         if (token.text == ";") {
             endStatement();
             return;
@@ -238,10 +267,8 @@ private:
 std::vector<std::string> directiveWords(std::string_view line)
 {
     std::vector<std::string> words;
-    for (const Token& token : tokenize(line)) {
-        if (token.identifier || !token.text.empty())
-            words.push_back(token.text);
-    }
+    for (const Token& token : tokenize(line))
+        words.push_back(token.text);
     return words;
 }
 

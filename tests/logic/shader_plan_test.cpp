@@ -58,7 +58,8 @@ TEST(SourceFacts, DeclarationsInputsAndLocationsAreTold)
         "uniform Light light;\n"
         "#define SCALE uScale * 2.0\n"
         "float shade(vec3 normal) { return normal.y; }\n"
-        "void main() { vec3 tangent = cross(aPos, position); gl_Position = projection * view * vec4(light.color * SCALE, 1.0); }\n");
+        "void main() { vec3 tangent = cross(aPos, position); gl_Position = projection * view * vec4(light.color * SCALE, 1.0);\n"
+        "  const float a = 1.0, normalMatrix = 2.0; float m = max(vec2(a), viewMatrix).x, uv; }\n");
     for (const char* name : {"aPos", "aTex", "aExtra", "position", "projection", "view", "light", "SCALE", "shade", "main"})
         EXPECT_EQ(facts.declared.count(name), 1u) << name;
     // A struct's member, a parameter and a local are not file-scope declarations.
@@ -67,6 +68,10 @@ TEST(SourceFacts, DeclarationsInputsAndLocationsAreTold)
     EXPECT_TRUE(lacksDeclaration(facts, "uScale"));
     EXPECT_FALSE(lacksDeclaration(facts, "normal"));
     EXPECT_FALSE(lacksDeclaration(facts, "tangent"));
+    // Locals after a comma are declared; an argument after a constructor's comma is not.
+    EXPECT_FALSE(lacksDeclaration(facts, "normalMatrix"));
+    EXPECT_FALSE(lacksDeclaration(facts, "uv"));
+    EXPECT_TRUE(lacksDeclaration(facts, "viewMatrix"));
     EXPECT_FALSE(lacksDeclaration(facts, "color"));
     EXPECT_EQ(facts.inputs, (std::map<std::string, std::string>{
                                 {"aPos", "vec3"}, {"aTex", "vec2"}, {"aExtra", "vec2"}, {"position", "vec3"}}));
