@@ -246,3 +246,21 @@ bool readQuantityReference(std::string_view value, SceneQuantity& quantity, std:
     why = "unknown quantity '" + std::string(name) + "': one of " + knownNames(SCENE_QUANTITIES);
     return false;
 }
+
+std::vector<std::string> conventionSettingProblems(const Options& options)
+{
+    std::vector<std::string> problems;
+    std::string why;
+    for (const NamedValue& attribute : options.attributes) {
+        AttributeBinding binding;
+        const std::string text = attribute.name + "=" + attribute.value;
+        if (!readAttributeBinding(text, binding, why))
+            problems.push_back("bad value '" + text + "' for option '--attribute': " + why);
+    }
+    for (const NamedValue& uniform : options.uniforms) {
+        SceneQuantity quantity{};
+        if (isQuantityReference(uniform.value) && !readQuantityReference(uniform.value, quantity, why))
+            problems.push_back("bad value '" + uniform.name + "=" + uniform.value + "' for option '--uniform': " + why);
+    }
+    return problems;
+}

@@ -3,12 +3,15 @@
 // --uniform NAME=@QUANTITY form. No GL call is made here; the GL's enums name the types.
 #pragma once
 
+#include "options/options.h"
+
 #include <GL/glew.h>
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a generic vertex attribute is fed with.
 enum class AttributeQuantity {
@@ -115,3 +118,9 @@ bool isQuantityReference(std::string_view value);
 
 // Reads @QUANTITY; false with the reason, one line, for an unknown or missing quantity.
 bool readQuantityReference(std::string_view value, SceneQuantity& quantity, std::string& why);
+
+// The command line's --attribute settings and @QUANTITY --uniform values checked against the
+// tables, once the options are read: one line each for the refused ones, worded as the option
+// parser words its refusals ("bad value 'V' for option '--attribute': ..."). The viewer prints
+// them; tesmorel-render refuses its command line with them.
+std::vector<std::string> conventionSettingProblems(const Options& options);

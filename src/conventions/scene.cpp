@@ -54,14 +54,14 @@ SceneDate dateOf(std::chrono::sys_days day, double seconds)
 }
 
 template <std::size_t N>
-void putFloats(UniformValue& value, const std::array<float, N>& numbers, std::size_t count)
+void putFloats(SceneValue& value, const std::array<float, N>& numbers, std::size_t count)
 {
     value.floats.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(std::min(count, N)));
 }
 
 // A point or colour as three or four floats; a fourth made up is 1.
 template <std::size_t N>
-void putVector(UniformValue& value, const std::array<float, N>& numbers, GLenum type)
+void putVector(SceneValue& value, const std::array<float, N>& numbers, GLenum type)
 {
     const std::size_t count = type == GL_FLOAT_VEC4 ? 4 : type == GL_FLOAT_VEC3 ? 3 : 2;
     putFloats(value, numbers, count);
@@ -70,7 +70,7 @@ void putVector(UniformValue& value, const std::array<float, N>& numbers, GLenum 
 }
 
 // A matrix as a mat4, or its upper left as a mat3.
-void putMatrix(UniformValue& value, const Matrix4& matrix, GLenum type)
+void putMatrix(SceneValue& value, const Matrix4& matrix, GLenum type)
 {
     if (type == GL_FLOAT_MAT4) {
         value.floats.assign(matrix.begin(), matrix.end());
@@ -81,7 +81,7 @@ void putMatrix(UniformValue& value, const Matrix4& matrix, GLenum type)
             value.floats.push_back(matrix[column * 4 + row]);
 }
 
-void putMatrix(UniformValue& value, const Matrix3& matrix, GLenum type)
+void putMatrix(SceneValue& value, const Matrix3& matrix, GLenum type)
 {
     if (type == GL_FLOAT_MAT3) {
         value.floats.assign(matrix.begin(), matrix.end());
@@ -195,7 +195,7 @@ SceneQuantities computeSceneQuantities(const SceneInputs& inputs)
 }
 
 bool sceneUniformValue(const SceneQuantities& scene, SceneQuantity quantity, GLenum type,
-                       UniformValue& value)
+                       SceneValue& value)
 {
     value = {};
     if (!quantityAcceptsType(quantity, type))

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "conventions/names.h"
-#include "uniforms/uniform_value.h"
 
 #include <array>
 #include <ctime>
+#include <vector>
 
 // year, month (0 for January, as Shadertoy counts), day of the month, seconds since midnight.
 using SceneDate = std::array<float, 4>;
@@ -104,9 +104,16 @@ constexpr double SCENE_FAR_PLANE = 10000.0;
 // pitch about X, then moved to (0, 0, -lightDistance), and sits at its point (0, 0, 1) there.
 SceneQuantities computeSceneQuantities(const SceneInputs& inputs);
 
+// A value for a uniform: floats for the float, vector and matrix types, integers for int and
+// samplers.
+struct SceneValue {
+    std::vector<GLfloat> floats;
+    std::vector<GLint> integers;
+};
+
 // The quantity's value for a uniform of the GL type: floats for float, vector and matrix types,
 // integers for int (a sampler's unit: 0 for the cube map, 1 for the 2D texture); false when the
 // type does not fit the quantity. A mat4 normal matrix holds the mat3 in its upper left; a vec4
 // position has w = 1; a vec3 resolution has z = 1.
 bool sceneUniformValue(const SceneQuantities& scene, SceneQuantity quantity, GLenum type,
-                       UniformValue& value);
+                       SceneValue& value);

@@ -1,8 +1,6 @@
 // The options of both programs, one row each, and the readers of their values.
 #include "options/options.h"
 
-#include "conventions/names.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -110,9 +108,6 @@ bool takeUniform(Options& options, const std::string& value, std::string& why)
     NamedValue uniform;
     if (!readNamedValue(value, true, uniform, why))
         return false;
-    SceneQuantity quantity{};
-    if (isQuantityReference(uniform.value) && !readQuantityReference(uniform.value, quantity, why))
-        return false;
     options.uniforms.push_back(uniform);
     return true;
 }
@@ -126,12 +121,13 @@ bool takeTexture(Options& options, const std::string& value, std::string& why)
     return true;
 }
 
+// The quantity is checked against the conventions' table once the command line is read.
 bool takeAttribute(Options& options, const std::string& value, std::string& why)
 {
-    AttributeBinding binding;
-    if (!readAttributeBinding(value, binding, why))
+    NamedValue attribute;
+    if (!readNamedValue(value, false, attribute, why))
         return false;
-    options.attributes.push_back({binding.name, attributeQuantityName(binding.quantity)});
+    options.attributes.push_back(attribute);
     return true;
 }
 

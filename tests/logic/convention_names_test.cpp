@@ -112,8 +112,37 @@ TEST(ConventionNames, QuantityReferencesAndAttributeBindingsAreRead)
     EXPECT_EQ(binding.name, "in_Bitangent");
     EXPECT_EQ(binding.quantity, AttributeQuantity::Tangent);
     EXPECT_STREQ(attributeQuantityName(binding.quantity), "tangent");
-    EXPECT_FALSE(readAttributeBinding("a.b=normal", binding, why));
-    EXPECT_EQ(why, "'a.b' is not an attribute name");
+}
+
+} // namespace
+
+namespace {
+
+// Command lines read by the option parser, then checked against the tables.
+TEST(ConventionNames, SettingsOfTheCommandLineAreCheckedAgainstTheTables)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {{"--uniform", "camera=@viewProjection", "--attribute", "inPos=position", "--uniform", "tint=1,0,0"}, {}},
+        {{"--uniform", "camera=@"}, {"bad value 'camera=@' for option '--uniform': expected @QUANTITY"}},
+        {{"--uniform", "camera=@viewProj"},
+         {"bad value 'camera=@viewProj' for option '--uniform': unknown quantity 'viewProj': one of model, view, "
+          "projection, modelView, viewProjection, modelViewProjection, normalMatrix, worldNormalMatrix, "
+          "inverseView, inverseProjection, cameraPosition, lightPosition, lightColor, materialColor, time, "
+          "delta, frame, frameRate, date, resolution, mouse, shadertoyMouse, cubeMap, texture2D"}},
+        {{"--attribute", "2x=normal"}, {"bad value '2x=normal' for option '--attribute': '2x' is not an attribute name"}},
+        {{"--attribute", "inPos=uv", "--attribute", "a.b=color"},
+         {"bad value 'inPos=uv' for option '--attribute': unknown quantity 'uv': one of position, normal, texcoord, color, tangent",
+          "bad value 'a.b=color' for option '--attribute': 'a.b' is not an attribute name"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(::testing::PrintToString(entry.arguments));
+        const ParsedOptions parsed = parseOptions(RENDERER, entry.arguments);
+        ASSERT_TRUE(parsed.problems.empty());
+        EXPECT_EQ(conventionSettingProblems(parsed.options), entry.problems);
+    }
 }
 
 } // namespace

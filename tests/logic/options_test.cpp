@@ -153,17 +153,8 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
          "bad value 'TexCube=sky' for option '--texture': TexCube is set by the viewer itself and cannot be given on the command line"},
         {{"--uniform", "Time[1]=2"},
          "bad value 'Time[1]=2' for option '--uniform': Time is set by the viewer itself and cannot be given on the command line"},
-        {{"--uniform", "camera=@"}, "bad value 'camera=@' for option '--uniform': expected @QUANTITY"},
-        {{"--uniform", "camera=@viewProj"},
-         "bad value 'camera=@viewProj' for option '--uniform': unknown quantity 'viewProj': one of model, view, "
-         "projection, modelView, viewProjection, modelViewProjection, normalMatrix, worldNormalMatrix, "
-         "inverseView, inverseProjection, cameraPosition, lightPosition, lightColor, materialColor, time, "
-         "delta, frame, frameRate, date, resolution, mouse, shadertoyMouse, cubeMap, texture2D"},
         {{"--attribute", "inPos"}, "bad value 'inPos' for option '--attribute': expected NAME=QUANTITY"},
-        {{"--attribute", "2x=normal"}, "bad value '2x=normal' for option '--attribute': '2x' is not an attribute name"},
-        {{"--attribute", "=normal"}, "bad value '=normal' for option '--attribute': '' is not an attribute name"},
-        {{"--attribute", "inPos=uv"},
-         "bad value 'inPos=uv' for option '--attribute': unknown quantity 'uv': one of position, normal, texcoord, color, tangent"},
+        {{"--attribute", "inPos="}, "bad value 'inPos=' for option '--attribute': expected NAME=QUANTITY"},
         {{"--watch"}, "unknown option '--watch'"},
         {{"a", "b", "c", "d"}, "unexpected argument 'd': at most three (shader, 2d_texture, cube_map)"},
     };

@@ -262,14 +262,14 @@ TEST(SceneQuantities, UniformValuesTakeTheUniformsType)
         {SceneQuantity::View, GL_FLOAT_MAT4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}, {}},
     };
     for (const auto& entry : cases) {
-        UniformValue value;
+        SceneValue value;
         ASSERT_TRUE(sceneUniformValue(scene, entry.quantity, entry.type, value)) << sceneQuantityInfo(entry.quantity).name;
         ASSERT_EQ(value.floats.size(), entry.floats.size()) << sceneQuantityInfo(entry.quantity).name;
         for (std::size_t i = 0; i < entry.floats.size(); ++i)
             EXPECT_NEAR(value.floats[i], entry.floats[i], TOLERANCE) << sceneQuantityInfo(entry.quantity).name;
         EXPECT_EQ(value.integers, entry.integers) << sceneQuantityInfo(entry.quantity).name;
     }
-    UniformValue refused;
+    SceneValue refused;
     EXPECT_FALSE(sceneUniformValue(scene, SceneQuantity::Time, GL_FLOAT_VEC3, refused));
     EXPECT_TRUE(refused.floats.empty());
 }
