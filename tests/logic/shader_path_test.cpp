@@ -40,9 +40,9 @@ TEST_F(ShaderPath, FilesAndTheirPartners)
     write("sea.glsl", "// Shadertoy\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(0.0); }");
     write("phong.vert");
     write("phong.glsl", "void main() { gl_FragColor = vec4(1.0); }");
-    write("lib.glsl", "// void main() {}\nfloat helper(float x) { return x; }");
+    write("lib.glsl", "// void main() {}\nfloat blend(float x) { return x; }");
     write("half.vert");
-    write("half.glsl", "float helper(float x) { return x; }");
+    write("half.glsl", "float blend(float x) { return x; }");
     write("notes.txt");
 
     const struct {
