@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/help.h"
+#include "conventions/names.h"
 #include "decode/decode.h"
 #include "input/input.h"
 #include "options/options.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     takeCommandLine(argv[0], parsed.options);
     printHelp();
     for (const std::string& problem : parsed.problems)
+        printLine(problem);
+    for (const std::string& problem : conventionSettingProblems(parsed.options))
         printLine(problem);
     setViewerDefaults();
     registerHandlers();

@@ -121,6 +121,16 @@ bool takeTexture(Options& options, const std::string& value, std::string& why)
     return true;
 }
 
+// The quantity is checked against the conventions' table once the command line is read.
+bool takeAttribute(Options& options, const std::string& value, std::string& why)
+{
+    NamedValue attribute;
+    if (!readNamedValue(value, false, attribute, why))
+        return false;
+    options.attributes.push_back(attribute);
+    return true;
+}
+
 bool takeModel(Options& options, const std::string& value, std::string&)
 {
     options.modelPath = value;
@@ -283,7 +293,8 @@ const std::vector<OptionRule>& optionRules()
          "The value's form follows the type the linked program declares: one number for float and "
          "int, numbers separated by commas for vectors, 0, 1, true or false for bool, 4, 9 or 16 "
          "numbers in column order for matrices (6, 8 or 12 for mat2x3 and the other non-square "
-         "ones); NAME[i] sets one element of an array. May be given more than once. Time, TexCube "
+         "ones); NAME[i] sets one element of an array. NAME=@QUANTITY binds the uniform to a live "
+         "quantity of the scene, such as @viewProjection or @time. May be given more than once. Time, TexCube "
          "and Tex2D are the viewer's own. A value that does not fit its uniform is named in one line "
          "after the build report and left out (tesmorel-render then exits with status 2); a name the "
          "linked program does not use is named too, and is no error.",
@@ -294,6 +305,10 @@ const std::vector<OptionRule>& optionRules()
          "looked for relative to the working directory and then in the installed data folder; one "
          "that does not load prints Could not load image PATH. May be given more than once.",
          BOTH_PROGRAMS, takeTexture},
+        {"--attribute", "NAME=QUANTITY", "feed the vertex attribute NAME with position, normal, texcoord, color or tangent",
+         "For an attribute whose name is not one the objects feed by convention (a_position, aPos, "
+         "in_Normal, aTexCoords, ...). May be given more than once. An unknown quantity is refused.",
+         BOTH_PROGRAMS, takeAttribute},
         {"--model", "FILE", "the author's own model, drawn as a fourth object",
          "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "
          "centred once so that it fits the sphere of radius 4 about the origin.",

@@ -40,6 +40,7 @@ struct Options {
     // Both programs.
     std::vector<NamedValue> uniforms; // --uniform, in the order given
     std::vector<NamedValue> textures; // --texture, in the order given
+    std::vector<NamedValue> attributes; // --attribute NAME=QUANTITY, in the order given
     std::string modelPath;            // --model; empty: none
     std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
 

@@ -1,6 +1,7 @@
 // tesmorel-render: one frame of the viewer to a PNG, or a build check of a shader pair.
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "conventions/names.h"
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -145,7 +146,9 @@ int renderSequence(const Options& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const ParsedOptions parsed = parseOptions(RENDERER, arguments);
+    ParsedOptions parsed = parseOptions(RENDERER, arguments);
+    if (parsed.problems.empty())
+        parsed.problems = conventionSettingProblems(parsed.options);
     if (!parsed.problems.empty()) {
         std::cerr << TOOL_NAME << ": " << parsed.problems.front() << std::endl << renderUsage(argv[0]);
         return EXIT_BAD_COMMAND_LINE;

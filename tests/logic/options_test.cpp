@@ -86,6 +86,10 @@ TEST(Options, EachRendererOptionSetsItsField)
              EXPECT_EQ(o.uniforms[2], (NamedValue{"Empty", ""})); }},
         {{"--texture", "Bumps=img/b=1.png"}, [](const Options& o) {
              ASSERT_EQ(o.textures.size(), 1u); EXPECT_EQ(o.textures[0], (NamedValue{"Bumps", "img/b=1.png"})); }},
+        {{"--uniform", "camera=@viewProjection", "--attribute", "inPos=position", "--attribute=vUV=texcoord"},
+         [](const Options& o) {
+             EXPECT_EQ(o.uniforms, std::vector<NamedValue>{(NamedValue{"camera", "@viewProjection"})});
+             EXPECT_EQ(o.attributes, (std::vector<NamedValue>{{"inPos", "position"}, {"vUV", "texcoord"}})); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.helpWanted); }},
         // Options and positional arguments mix in any order; a later option wins.
         {{"--time", "1", "wobble", "--object", "cube", "-", "--time", "2"}, [](const Options& o) {
@@ -152,6 +156,8 @@ TEST(Options, TheRendererRefusesMalformedArgumentsByName)
          "bad value 'TexCube=sky' for option '--texture': TexCube is set by the viewer itself and cannot be given on the command line"},
         {{"--uniform", "Time[1]=2"},
          "bad value 'Time[1]=2' for option '--uniform': Time is set by the viewer itself and cannot be given on the command line"},
+        {{"--attribute", "inPos"}, "bad value 'inPos' for option '--attribute': expected NAME=QUANTITY"},
+        {{"--attribute", "inPos="}, "bad value 'inPos=' for option '--attribute': expected NAME=QUANTITY"},
         {{"--watch"}, "unknown option --watch (an option of tesmorel)"},
         {{"a", "b", "c", "d"}, "unexpected argument 'd': at most three (shader, 2d_texture, cube_map)"},
     };
