@@ -1,11 +1,11 @@
 // Reading a command line against the option table, before the positional arguments are taken.
 #include "options/options.h"
 
+const Options DEFAULT_OPTIONS;
+
 namespace {
 // The positional arguments of a picture: shader, 2D texture and cube map.
 constexpr std::size_t PICTURE_POSITIONALS = 3;
-// The object index of the author's model.
-constexpr int MODEL_OBJECT = 3;
 
 // The rule of the program's option with this exact name; null when the program has none.
 const OptionRule* findRule(unsigned program, const std::string& name)
