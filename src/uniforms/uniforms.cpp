@@ -95,7 +95,7 @@ bool findUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, 
         return false;
     case UniformMatch::OutOfRange:
         lines.push_back("Uniform " + name + " is out of range: the array has " + std::to_string(active[entry].size)
-                  + (active[entry].size == 1 ? " element" : " elements"));
+                        + (active[entry].size == 1 ? " element" : " elements"));
         refused = true;
         return false;
     case UniformMatch::Found:
@@ -147,12 +147,12 @@ bool setSampler(GLhandleARB program, const std::vector<ActiveUniform>& active, c
     }
     if (target == 0) {
         lines.push_back("Uniform " + setting.name + " is " + describeType(*found.type)
-                  + ": --texture takes a sampler2D or a samplerCube");
+                        + ": --texture takes a sampler2D or a samplerCube");
         return false;
     }
     if (unit >= textureUnitCount()) {
         lines.push_back("Uniform " + setting.name + " gets no texture unit: the GL has "
-                  + std::to_string(textureUnitCount()));
+                        + std::to_string(textureUnitCount()));
         target = 0;
         return false;
     }
