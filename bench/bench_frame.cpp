@@ -85,7 +85,7 @@ void viewerFrames(benchmark::State& state, const FrameObject& object, bool onePi
 // untimed frame in the raster state of the benchmark.
 void bareFrames(benchmark::State& state, const FrameObject& object, bool onePixel)
 {
-    const BareScene scene = makeBareScene(app.program, app.cubeMapTexture, app.texture2D);
+    const BareScene scene = makeBareScene(app.program.get(), app.cubeMapTexture.get(), app.texture2D.get());
     if (!checkSameScene(state, scene, object.index, object.name))
         return;
     setOnePixelRaster(onePixel);
@@ -101,9 +101,9 @@ void BM_UniformLookups(benchmark::State& state)
 {
     GLint sum = 0;
     for (auto _ : state) {
-        sum += glGetUniformLocationARB(app.program, "Time");
-        sum += glGetUniformLocationARB(app.program, "TexCube");
-        sum += glGetUniformLocationARB(app.program, "Tex2D");
+        sum += glGetUniformLocationARB(app.program.get(), "Time");
+        sum += glGetUniformLocationARB(app.program.get(), "TexCube");
+        sum += glGetUniformLocationARB(app.program.get(), "Tex2D");
     }
     benchmark::DoNotOptimize(sum);
 }

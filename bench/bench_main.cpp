@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     // The viewer's own state and start-up, timed in its two parts: the graphics start-up that the
     // first frame runs (GLEW, textures, program), then the rest of that first frame, in which the
     // GL compiles the shaders for its rasteriser.
-    takeCommandLine(argv[0], Options{});
+    takeCommandLine(argv[0], DEFAULT_OPTIONS);
     setViewerDefaults();
     onReshape(BENCH_WINDOW_WIDTH, BENCH_WINDOW_HEIGHT);
     std::string startGraphicsTime;
@@ -94,7 +94,6 @@ int main(int argc, char** argv)
         SilencedStdout silenced;
         const auto graphicsStart = std::chrono::steady_clock::now();
         startGraphics();
-        app.graphicsStarted = 1;
         startGraphicsTime = millisecondsSince(graphicsStart);
         const auto frameStart = std::chrono::steady_clock::now();
         displayFrame();
@@ -105,8 +104,8 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("start: glutInit to window mapped", windowTime);
     benchmark::AddCustomContext("start: startGraphics", startGraphicsTime);
     benchmark::AddCustomContext("start: rest of the first frame", firstFrameTime);
-    if (!programLinked(app.program) || uploadedWidth(GL_TEXTURE_2D, GL_TEXTURE_2D, app.texture2D) == 0
-        || uploadedWidth(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X, app.cubeMapTexture) == 0) {
+    if (!programLinked(app.program.get()) || uploadedWidth(GL_TEXTURE_2D, GL_TEXTURE_2D, app.texture2D.get()) == 0
+        || uploadedWidth(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X, app.cubeMapTexture.get()) == 0) {
         std::cerr << "The viewer's start-up left no linked program or no textures; is the working "
                      "directory the one with shaders/ and textures/?"
                   << std::endl;

@@ -220,7 +220,7 @@ void BM_LoadModel(benchmark::State& state, const char* extension)
     }
     ModelData data;
     importModel(path, modelMemoryBudget(), data, problem);
-    state.counters["model_MB"] = ModelSize{data.vertexCount(), data.triangleCount()}.bytes() / 1e6;
+    state.counters["model_MB"] = static_cast<double>(ModelSize{data.vertexCount(), data.triangleCount()}.bytes()) / 1e6;
     state.counters["triangles"] = static_cast<double>(data.triangleCount());
 }
 
@@ -255,7 +255,7 @@ void BM_LibraryImportNormals(benchmark::State& state, const char* extension)
 // The bare frame's own copy of the model, made from the same data the viewer uploads.
 BareScene bareModelScene()
 {
-    BareScene scene = makeBareScene(app.program, app.cubeMapTexture, app.texture2D);
+    BareScene scene = makeBareScene(app.program.get(), app.cubeMapTexture.get(), app.texture2D.get());
     ModelData data;
     std::string problem;
     importModel(modelFile("ply"), modelMemoryBudget(), data, problem);

@@ -18,7 +18,7 @@ void BM_F5Press(benchmark::State& state)
     SilencedStdout silenced;
     for (auto _ : state)
         onSpecialKey(GLUT_KEY_F5, 0, 0);
-    if (!programLinked(app.program))
+    if (!programLinked(app.program.get()))
         failBenchmark(state, "F5 left no linked program");
 }
 
@@ -33,7 +33,7 @@ void BM_F5ToFirstFrame(benchmark::State& state)
         displayFrame();
         glFinish();
     }
-    if (!programLinked(app.program))
+    if (!programLinked(app.program.get()))
         failBenchmark(state, "F5 left no linked program");
 }
 
@@ -62,7 +62,7 @@ void BM_BareCompileLinkFirstFrame(benchmark::State& state)
     GLhandleARB previous = 0;
     for (auto _ : state) {
         const GLhandleARB program = compileAndLinkBare(sources);
-        drawBareFrame(makeBareScene(program, app.cubeMapTexture, app.texture2D), TEAPOT_INDEX,
+        drawBareFrame(makeBareScene(program, app.cubeMapTexture.get(), app.texture2D.get()), TEAPOT_INDEX,
                       app.shaderTime);
         glFinish();
         if (previous != 0)

@@ -14,37 +14,31 @@
 #include <vector>
 
 namespace {
-// Frees the two textures one loadTextures call made, so that repeated calls keep the memory flat
-// (the decoder helpers end with each call).
-void releaseLoadedTextures()
-{
-    const GLuint made[] = {app.texture2D, app.cubeMapTexture};
-    glDeleteTextures(2, made);
-}
-
 // loadTextures as at start-up, on texture unit 0: decode the 2D image and six faces, seven helper
 // processes at once, build their mipmaps and upload them. Every call reads the same files again (from the page cache) into new
-// texture objects; the viewer's own textures are put back afterwards.
+// texture objects, each call's deleted by the next (and the last with the benchmark), so that the
+// memory stays flat; the viewer's own textures are put back afterwards.
 void BM_LoadTextures(benchmark::State& state)
 {
-    const GLuint viewerTexture2D = app.texture2D;
-    const GLuint viewerCubeMap = app.cubeMapTexture;
+    GlTexture viewerTexture2D = std::move(app.texture2D);
+    GlTexture viewerCubeMap = std::move(app.cubeMapTexture);
     glActiveTexture(GL_TEXTURE0);
     for (auto _ : state) {
         loadTextures();
         glFinish();
         state.PauseTiming();
-        const bool uploaded = uploadedWidth(GL_TEXTURE_2D, GL_TEXTURE_2D, app.texture2D) > 0
-            && uploadedWidth(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, app.cubeMapTexture) > 0;
-        releaseLoadedTextures();
+        const bool uploaded = uploadedWidth(GL_TEXTURE_2D, GL_TEXTURE_2D, app.texture2D.get()) > 0
+            && uploadedWidth(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, app.cubeMapTexture.get()) > 0;
+        app.texture2D = GlTexture();
+        app.cubeMapTexture = GlTexture();
         state.ResumeTiming();
         if (!uploaded) {
             failBenchmark(state, "loadTextures uploaded nothing");
             break;
         }
     }
-    app.texture2D = viewerTexture2D;
-    app.cubeMapTexture = viewerCubeMap;
+    app.texture2D = std::move(viewerTexture2D);
+    app.cubeMapTexture = std::move(viewerCubeMap);
 }
 
 // The seven images loadTextures reads: the 2D texture, then the faces in the face table's order.
@@ -94,7 +88,7 @@ void BM_BuildShaderProgram(benchmark::State& state)
     SilencedStdout silenced;
     for (auto _ : state)
         buildShaderProgram();
-    if (!programLinked(app.program))
+    if (!programLinked(app.program.get()))
         failBenchmark(state, "buildShaderProgram left no linked program");
 }
 } // namespace

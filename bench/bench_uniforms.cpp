@@ -29,42 +29,53 @@ const std::vector<NamedValue> AUTHOR_UNIFORMS = {
 const std::vector<NamedValue> AUTHOR_TEXTURES = {{"Pattern", "textures/crate.jpg"}, {"Sky", "textures/uffizi"}};
 
 // The author's program and settings in the record for the benchmark's life; the viewer's program
-// and an empty set of settings come back after.
+// and options come back after, the author's program and textures deleted.
 class AuthorSettings {
 public:
-    AuthorSettings()
-        : viewerProgram_(app.program)
+    AuthorSettings() : viewerProgram_(std::move(app.program)), viewerOptions_(app.options)
     {
-        app.program = compileAndLinkBare({AUTHOR_VERTEX, AUTHOR_FRAGMENT});
-        app.uniformSettings = AUTHOR_UNIFORMS;
-        app.textureSettings = AUTHOR_TEXTURES;
+        app.program = GlProgram(compileAndLinkBare({AUTHOR_VERTEX, AUTHOR_FRAGMENT}));
+        options_.uniforms = AUTHOR_UNIFORMS;
+        options_.textures = AUTHOR_TEXTURES;
+        app.options = &options_;
     }
     ~AuthorSettings()
     {
-        for (const AuthorTexture& texture : app.authorTextures) {
-            glDeleteTextures(1, &texture.texture2D);
-            glDeleteTextures(1, &texture.cubeMap);
-        }
         app.authorTextures.clear();
-        app.uniformSettings.clear();
-        app.textureSettings.clear();
-        glDeleteObjectARB(app.program);
-        app.program = viewerProgram_;
+        app.options = viewerOptions_;
+        app.program = std::move(viewerProgram_);
     }
     AuthorSettings(const AuthorSettings&) = delete;
     AuthorSettings& operator=(const AuthorSettings&) = delete;
 
+    // Sets the settings on the author's program as a build does, and puts the textures on their
+    // units as the viewer takes a build.
+    AuthorSettingsResult apply()
+    {
+        AuthorSettingsResult result
+            = applyAuthorSettings(app.program.get(), "shaders/bench", options_.uniforms, options_.textures);
+        app.authorTextures.resize(result.samplerTargets.size());
+        for (std::size_t i = 0; i < result.samplerTargets.size(); ++i) {
+            app.authorTextures[i].unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(i);
+            app.authorTextures[i].target = result.samplerTargets[i];
+        }
+        return result;
+    }
+
 private:
-    GLhandleARB viewerProgram_;
+    GlProgram viewerProgram_;
+    const Options* viewerOptions_;
+    Options options_;
 };
 
 // What every build adds: the active uniforms listed, each setting looked up, read and set.
 void BM_ApplyAuthorSettings(benchmark::State& state)
 {
     AuthorSettings settings;
+    AuthorSettingsResult result;
     for (auto _ : state)
-        applyAuthorSettings("shaders/bench");
-    if (app.refusedSettings != 0 || app.authorTextures.size() != 2 || app.authorTextures[0].target == 0)
+        result = settings.apply();
+    if (result.refused != 0 || result.samplerTargets.size() != 2 || result.samplerTargets[0] == 0)
         failBenchmark(state, "the benchmark's settings were not all taken");
 }
 
@@ -72,11 +83,11 @@ void BM_ApplyAuthorSettings(benchmark::State& state)
 void BM_BindAuthorTextures(benchmark::State& state)
 {
     AuthorSettings settings;
-    applyAuthorSettings("shaders/bench");
+    settings.apply();
     bindAuthorTextures();
     for (auto _ : state)
         bindAuthorTextures();
-    if (app.authorTextures.size() != 2 || app.authorTextures[0].texture2D == 0 || app.authorTextures[1].cubeMap == 0)
+    if (app.authorTextures.size() != 2 || !app.authorTextures[0].texture2D || !app.authorTextures[1].cubeMap)
         failBenchmark(state, "the author's textures were not made");
 }
 } // namespace

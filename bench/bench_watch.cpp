@@ -64,17 +64,26 @@ public:
     {
         static ScratchPair pair;
         fs::current_path(pair.path());
-        app.watch = true;
+        options_.watch = true;
+        app.options = &options_;
     }
     ~WatchingInScratch()
     {
-        app.watch = false;
+        app.options = viewerOptions_;
         fs::current_path(home_);
     }
 
 private:
     fs::path home_;
+    const Options* viewerOptions_ = app.options;
+    Options options_ = *app.options;
 };
+
+// The bytes the latest build read from the fragment file; empty when it read none.
+std::string lastBuildFragment()
+{
+    return app.lastBuild.fragment.readWhole ? app.lastBuild.fragment.source : std::string();
+}
 
 // Calls the poll for a while, so that the watch has started and looked at the files.
 void settleWatch()
@@ -90,10 +99,10 @@ void BM_WatchPollNothingSaved(benchmark::State& state)
     SilencedStdout silenced;
     WatchingInScratch watching;
     settleWatch();
-    const std::string built = lastBuildSource(".fs").value_or("");
+    const std::string built = lastBuildFragment();
     for (auto _ : state)
         pollWatch();
-    if (lastBuildSource(".fs").value_or("") != built)
+    if (lastBuildFragment() != built)
         failBenchmark(state, "the watch built with nothing saved");
 }
 
@@ -127,7 +136,7 @@ void BM_WatchSaveInPlace(benchmark::State& state)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         const auto deadline = std::chrono::steady_clock::now() + BUILD_TIMEOUT;
         state.ResumeTiming();
-        while (lastBuildSource(".fs") != text) {
+        while (lastBuildFragment() != text) {
             if (std::chrono::steady_clock::now() > deadline) {
                 failBenchmark(state, "the watch did not build a save");
                 return;
@@ -135,7 +144,7 @@ void BM_WatchSaveInPlace(benchmark::State& state)
             pollWatch();
         }
     }
-    if (!programLinked(app.program))
+    if (!programLinked(app.program.get()))
         failBenchmark(state, "the watched build did not link");
 }
 } // namespace

@@ -48,14 +48,14 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
-        if (auto v = value("--render="))
-            options.render = *v;
-        else if (auto v = value("--data="))
-            options.data = *v;
-        else if (auto v = value("--pairs="))
-            options.pairs = std::max(1, std::atoi(v->c_str()));
-        else if (auto v = value("--runs="))
-            options.runs = std::max(1, std::atoi(v->c_str()));
+        if (auto renderValue = value("--render="))
+            options.render = *renderValue;
+        else if (auto dataValue = value("--data="))
+            options.data = *dataValue;
+        else if (auto pairsValue = value("--pairs="))
+            options.pairs = std::max(1, std::atoi(pairsValue->c_str()));
+        else if (auto runsValue = value("--runs="))
+            options.runs = std::max(1, std::atoi(runsValue->c_str()));
         else
             return false;
     }

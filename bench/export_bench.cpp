@@ -160,7 +160,7 @@ int main(int argc, char** argv)
         glutMainLoopEvent();
 
     // The viewer's state and start-up on its default data, and one frame to warm the GL up.
-    takeCommandLine(argv[0], Options{});
+    takeCommandLine(argv[0], DEFAULT_OPTIONS);
     setViewerDefaults();
     onReshape(WIDTH, HEIGHT);
     {
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
         displayFrame();
         glFinish();
     }
-    if (app.program == 0) {
+    if (app.program.get() == 0) {
         std::cerr << "The viewer's start-up built no program; run from the folder with shaders/ and textures/."
                   << std::endl;
         return EXIT_FAILURE;

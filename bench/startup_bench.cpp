@@ -67,14 +67,14 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
-        if (auto v = value("--viewer="))
-            options.viewer = *v;
-        else if (auto v = value("--data="))
-            options.data = *v;
-        else if (auto v = value("--runs="))
-            options.runs = std::max(1, std::atoi(v->c_str()));
-        else if (auto v = value("--shader-cache="))
-            options.shaderCache = *v == "on";
+        if (auto viewerValue = value("--viewer="))
+            options.viewer = *viewerValue;
+        else if (auto dataValue = value("--data="))
+            options.data = *dataValue;
+        else if (auto runsValue = value("--runs="))
+            options.runs = std::max(1, std::atoi(runsValue->c_str()));
+        else if (auto shaderCacheValue = value("--shader-cache="))
+            options.shaderCache = *shaderCacheValue == "on";
         else
             return false;
     }

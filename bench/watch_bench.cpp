@@ -63,14 +63,14 @@ bool parseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&arg](const char* prefix) { return optionValue(arg, prefix); };
-        if (auto v = value("--viewer="))
-            options.viewer = *v;
-        else if (auto v = value("--data="))
-            options.data = *v;
-        else if (auto v = value("--saves="))
-            options.saves = std::max(1, std::atoi(v->c_str()));
-        else if (auto v = value("--cpu-seconds="))
-            options.cpuSeconds = std::max(0.5, std::atof(v->c_str()));
+        if (auto viewerValue = value("--viewer="))
+            options.viewer = *viewerValue;
+        else if (auto dataValue = value("--data="))
+            options.data = *dataValue;
+        else if (auto savesValue = value("--saves="))
+            options.saves = std::max(1, std::atoi(savesValue->c_str()));
+        else if (auto cpuSecondsValue = value("--cpu-seconds="))
+            options.cpuSeconds = std::max(0.5, std::atof(cpuSecondsValue->c_str()));
         else if (arg == "--no-floor")
             options.floor = false;
         else

@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace {
-constexpr int WINDOW_WIDTH = 640;
-constexpr int WINDOW_HEIGHT = 480;
 constexpr int WINDOW_X = 0;
 constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
@@ -42,7 +40,7 @@ void registerHandlers()
     glutPassiveMotionFunc(onMousePassive);
     glutKeyboardFunc(onKey);
     glutSpecialFunc(onSpecialKey);
-    glutIdleFunc(app.watch ? onIdleWatching : onIdle);
+    glutIdleFunc(app.options->watch ? onIdleWatching : onIdle);
 }
 } // namespace
 
@@ -70,7 +68,7 @@ int main(int argc, char** argv)
     // no window manager, GLUT's "anywhere" puts the window one pixel off the screen.
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutInit(&argc, argv);
-    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitWindowSize(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(WINDOW_TITLE);
 

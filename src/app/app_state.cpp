@@ -22,3 +22,15 @@ void setViewerDefaults()
     app.lightYaw = START_LIGHT_YAW;
     app.lightPitch = START_LIGHT_PITCH;
 }
+
+// Gives up the record's GL objects without deleting them.
+void forgetGlObjects()
+{
+    app.program.release();
+    app.texture2D.release();
+    app.cubeMapTexture.release();
+    for (AuthorTexture& texture : app.authorTextures) {
+        texture.texture2D.release();
+        texture.cubeMap.release();
+    }
+}

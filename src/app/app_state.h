@@ -1,6 +1,8 @@
-// The one program-wide record: every handler reads and writes it directly.
+// The one program-wide record of the viewer's state: every handler reads and writes it directly.
 #pragma once
 
+#include "build/build.h"
+#include "gl/gl_objects.h"
 #include "options/options.h"
 
 #include <GL/glew.h>
@@ -14,16 +16,14 @@
 struct AuthorTexture {
     GLint unit = 0;
     GLenum target = 0;
-    GLuint texture2D = 0;
-    GLuint cubeMap = 0;
-
-    bool operator==(const AuthorTexture&) const = default;
+    GlTexture texture2D;
+    GlTexture cubeMap;
 };
 
 struct AppState {
     // Drawing area, pixels, as the latest reshape reported it.
-    std::int32_t windowWidth = 512;
-    std::int32_t windowHeight = 512;
+    std::int32_t windowWidth = DEFAULT_WINDOW_WIDTH;
+    std::int32_t windowHeight = DEFAULT_WINDOW_HEIGHT;
 
     // The command line: argv[0] and the three positional arguments.
     std::string programName;
@@ -31,18 +31,12 @@ struct AppState {
     std::string texture2DPath = "textures/crate.jpg";
     std::string cubeMapBase = "textures/uffizi";
 
-    // The command line's options: rebuild on save, the author's uniforms, textures and model.
-    bool watch = false;
-    std::vector<NamedValue> uniformSettings;
-    std::vector<NamedValue> textureSettings;
-    std::string modelPath;
-    // Whether the model of modelPath loaded at graphics start-up: the fourth object.
-    bool modelLoaded = false;
+    // The command line's options as parsed (rebuild on save, the author's uniforms, textures and
+    // model, ...): the value main holds, never copied; the defaults until main sets it.
+    const Options* options = &DEFAULT_OPTIONS;
 
-    // The --texture images, one per textureSettings entry, and how many --uniform and --texture
-    // settings the latest build refused.
-    std::vector<AuthorTexture> authorTextures;
-    std::int32_t refusedSettings = 0;
+    // Whether the model of --model loaded at graphics start-up: the fourth object.
+    bool modelLoaded = false;
 
     // Camera and light: angles in degrees, distances in scene units.
     double cameraDistance = 0.0;
@@ -74,21 +68,25 @@ struct AppState {
     std::int32_t objectIndex = 0;
     float shaderTime = 0.0f;
 
-    // GL objects, and whether the one-time graphics start-up has run.
-    GLhandleARB program = 0;
-    GLuint texture2D = 0;
-    GLuint cubeMapTexture = 0;
+    // GL objects: the program in use, the 2D texture and the cube map, and the --texture images,
+    // one per --texture setting.
+    GlProgram program;
+    GlTexture texture2D;
+    GlTexture cubeMapTexture;
+    std::vector<AuthorTexture> authorTextures;
+
+    // The latest build, its program taken into program when it made one: what it read (the watch
+    // compares saves with it), what the GL said and what the settings gave.
+    BuildResult lastBuild;
+
+    // Whether the one-time graphics start-up has run.
     std::int32_t graphicsStarted = 0;
-
-    bool operator==(const AppState&) const = default;
 };
-
-// The objects that objectIndex names: 0 teapot, 1 cube, 2 sphere.
-constexpr std::int32_t OBJECT_COUNT = 3;
-// The objectIndex of the model, after the built-in objects, when one is loaded.
-constexpr std::int32_t MODEL_OBJECT = OBJECT_COUNT;
 
 extern AppState app;
 
 // The camera and light that main sets before the loop starts.
 void setViewerDefaults();
+
+// Gives up the record's GL objects without deleting them, for a GL context that is already gone.
+void forgetGlObjects();

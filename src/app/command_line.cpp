@@ -14,14 +14,11 @@ std::string AppState::*const POSITIONAL_FIELDS[] = {
 };
 } // namespace
 
-// Takes the program path, up to three positional arguments and the options both programs share.
+// Takes the program path and up to three positional arguments, and points the record at the options.
 void takeCommandLine(const std::string& programName, const Options& options)
 {
     app.programName = programName;
     for (std::size_t i = 0; i < std::size(POSITIONAL_FIELDS) && i < options.positional.size(); ++i)
         app.*POSITIONAL_FIELDS[i] = options.positional[i];
-    app.watch = options.watch;
-    app.uniformSettings = options.uniforms;
-    app.textureSettings = options.textures;
-    app.modelPath = options.modelPath;
+    app.options = &options;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
-// Takes the program path, up to three positional arguments (shader, 2D texture, cube-map base;
-// later ones are ignored, nothing is checked) and the options both programs share.
+// Takes the program path and up to three positional arguments (shader, 2D texture, cube-map base;
+// later ones are ignored, nothing is checked), and points the record at the options, which must
+// outlive it.
 void takeCommandLine(const std::string& programName, const Options& options);

@@ -2,7 +2,7 @@
 // that editors and CI systems jump from. Free of GL: it works on the text of the logs.
 #pragma once
 
-#include "options/options.h"
+#include "options/diagnostic_format.h"
 
 #include <string>
 #include <vector>

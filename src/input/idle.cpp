@@ -9,6 +9,6 @@
 // the next frame.
 void onIdle()
 {
-    app.shaderTime = static_cast<float>(static_cast<double>(app.shaderTime) + TIME_STEP);
+    app.shaderTime = static_cast<float>(static_cast<double>(app.shaderTime) + DEFAULT_TIME_STEP);
     glutPostRedisplay();
 }

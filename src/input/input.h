@@ -3,8 +3,6 @@
 
 // Degrees of rotation per unit of normalised pointer motion.
 constexpr double DRAG_ROTATION_GAIN = 50.0;
-// Animation time added at every idle call.
-constexpr double TIME_STEP = 0.01;
 
 // Records a button press or release and rebuilds the drag code from the buttons and modifiers.
 void onMouseButton(int button, int state, int x, int y);

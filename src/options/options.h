@@ -1,6 +1,8 @@
 // The command line of both programs: one table of options, read before the positional arguments.
 #pragma once
 
+#include "options/diagnostic_format.h"
+
 #include <string>
 #include <vector>
 
@@ -26,11 +28,16 @@ struct NamedValue {
     bool operator==(const NamedValue&) const = default;
 };
 
-// How --check writes the diagnostics it finds in the logs.
-enum class DiagnosticFormat {
-    Gcc,    // path:line:column: error: message
-    Github, // ::error file=path,line=N,col=N::message
-};
+
+// The viewer's window and the renderer's picture unless the command line says otherwise, pixels.
+constexpr int DEFAULT_WINDOW_WIDTH = 640;
+constexpr int DEFAULT_WINDOW_HEIGHT = 480;
+// Animation time added at every idle call of the viewer, and between frames of a sequence.
+constexpr double DEFAULT_TIME_STEP = 0.01;
+// The built-in objects that --object and the C key choose from (teapot, cube, sphere), and the
+// index of the author's model after them.
+constexpr int OBJECT_COUNT = 3;
+constexpr int MODEL_OBJECT = OBJECT_COUNT;
 
 // Everything the command line of either program can ask for, with its default.
 struct Options {
@@ -50,8 +57,8 @@ struct Options {
     // The renderer's scene and picture.
     int objectIndex = 0;
     float time = 0.0f;
-    int width = 640;
-    int height = 480;
+    int width = DEFAULT_WINDOW_WIDTH;
+    int height = DEFAULT_WINDOW_HEIGHT;
     bool wireframe = false;
     bool cameraGiven = false;
     Orbit camera;
@@ -67,7 +74,7 @@ struct Options {
     // The renderer's frame sequences.
     int frameCount = 1;
     bool framesGiven = false;
-    double timeStep = 0.01;
+    double timeStep = DEFAULT_TIME_STEP;
     double orbitDegrees = 0.0;
     double lightOrbitDegrees = 0.0;
     double framesPerSecond = 30.0;
@@ -75,6 +82,12 @@ struct Options {
 
     bool helpWanted = false;
 };
+
+// The options of a command line that gave none.
+extern const Options DEFAULT_OPTIONS;
+
+// The exit status of both programs for a command line they refuse.
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 // One option: its name, its value's form (null for a flag), its line in the usage, a longer text
 // for the manual page (may be null), the programs that take it, and what it sets (false when the

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+const Options DEFAULT_OPTIONS;
+
 namespace {
 // The positional arguments of a picture: shader, 2D texture and cube map.
 constexpr std::size_t PICTURE_POSITIONALS = 3;
-// The object index of the author's model.
-constexpr int MODEL_OBJECT = 3;
 
 // The short options that also take their value joined to their name, as -IDIR.
 const char* const JOINED_VALUE_OPTIONS[] = {"-I"};

@@ -11,13 +11,13 @@ namespace {
 GLuint textureFor(AuthorTexture& texture, const std::string& path)
 {
     if (texture.target == GL_TEXTURE_CUBE_MAP) {
-        if (texture.cubeMap == 0)
+        if (!texture.cubeMap)
             texture.cubeMap = makeCubeMap(path);
-        return texture.cubeMap;
+        return texture.cubeMap.get();
     }
-    if (texture.texture2D == 0)
+    if (!texture.texture2D)
         texture.texture2D = makeTexture2D(path);
-    return texture.texture2D;
+    return texture.texture2D.get();
 }
 } // namespace
 
@@ -26,11 +26,12 @@ void bindAuthorTextures()
 {
     if (glActiveTexture == nullptr)
         return;
-    for (std::size_t i = 0; i < app.authorTextures.size() && i < app.textureSettings.size(); ++i) {
+    const std::vector<NamedValue>& settings = app.options->textures;
+    for (std::size_t i = 0; i < app.authorTextures.size() && i < settings.size(); ++i) {
         AuthorTexture& texture = app.authorTextures[i];
         if (texture.target == 0)
             continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(texture.unit));
-        glBindTexture(texture.target, textureFor(texture, app.textureSettings[i].value));
+        glBindTexture(texture.target, textureFor(texture, settings[i].value));
     }
 }

@@ -1,9 +1,10 @@
-// The frame: projection, camera, light and its marker, both textures, the program and the object.
+// The frame: projection, camera, light and its marker, both textures, the program and the object,
+// drawn without GLUT into whatever framebuffer is bound.
 #include "render/render.h"
 
 #include "app/app_state.h"
 
-#include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ void bindTextures()
     // The cube map, and its orientation in the texture matrix of unit 0.
     if (selectTextureUnit(GL_TEXTURE0)) {
         glEnable(GL_TEXTURE_CUBE_MAP);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture.get());
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glRotatef(static_cast<GLfloat>(app.lightYaw + app.cameraYaw), 0.0f, 1.0f, 0.0f);
@@ -111,7 +112,7 @@ void bindTextures()
     // The 2D texture; unit 1 stays active for the rest of the frame.
     if (selectTextureUnit(GL_TEXTURE1)) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, app.texture2D);
+        glBindTexture(GL_TEXTURE_2D, app.texture2D.get());
     }
     glMatrixMode(GL_MODELVIEW);
 }
@@ -119,21 +120,17 @@ void bindTextures()
 // Installs app.program and hands it the time and the two texture units, looked up by name.
 void installProgram()
 {
-    glUseProgramObjectARB(app.program);
-    glUniform1fARB(glGetUniformLocationARB(app.program, "Time"), app.shaderTime);
-    glUniform1iARB(glGetUniformLocationARB(app.program, "TexCube"), CUBE_MAP_UNIT);
-    glUniform1iARB(glGetUniformLocationARB(app.program, "Tex2D"), TEXTURE_2D_UNIT);
+    const GLhandleARB program = app.program.get();
+    glUseProgramObjectARB(program);
+    glUniform1fARB(glGetUniformLocationARB(program, "Time"), app.shaderTime);
+    glUniform1iARB(glGetUniformLocationARB(program, "TexCube"), CUBE_MAP_UNIT);
+    glUniform1iARB(glGetUniformLocationARB(program, "Tex2D"), TEXTURE_2D_UNIT);
 }
 } // namespace
 
-// The GLUT display callback: start-up on the first call, then one frame and the buffer swap.
-void displayFrame()
+// One frame of the record's scene into the bound framebuffer.
+void drawScene()
 {
-    // Resources and lasting state, once, before anything is drawn.
-    if (!app.graphicsStarted) {
-        startGraphics();
-        app.graphicsStarted = 1;
-    }
     const bool shaders = shaderEntryPointsLoaded();
 
     // A fresh picture, filled or outlined.
@@ -150,7 +147,6 @@ void displayFrame()
     glEnable(GL_LIGHTING);
     drawObject();
 
-    // The finished picture to the window.
+    // The finished picture handed to the GL.
     glFlush();
-    glutSwapBuffers();
 }

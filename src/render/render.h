@@ -1,4 +1,5 @@
-// The frame: one-time graphics start-up, then the scene drawn at every display callback.
+// The frame: one graphics start-up for every path, then the scene drawn without GLUT into the
+// bound framebuffer, by the viewer's display callback and by tesmorel-render alike.
 #pragma once
 
 #include <GL/glew.h>
@@ -8,11 +9,28 @@ extern const GLfloat LIGHT_DIFFUSE[4];
 // Light 0 and its marker in the light's own frame: the point (0, 0, 1).
 extern const GLfloat LIGHT_POSITION[4];
 
-// Initialises GLEW, loads the textures and the model of --model, builds the shader program and sets
-// the lasting GL state.
-void startGraphics();
+// What a start-up prepares: the whole scene, or only what building shader pairs needs.
+enum class StartFor {
+    Scene,  // the textures, the model of --model, the pair the record names, the lasting GL state
+    Builds, // GLEW's entry points alone, for the build check
+};
 
-// The GLUT display callback: start-up on the first call, then one frame and the buffer swap.
+// Loads GLEW's entry points and extension flags into the current GL context, the first time in
+// the process only (later calls do nothing); the program goes on whatever GLEW reports.
+void loadGlEntryPoints();
+
+// The one graphics start-up, for every path of both programs: the entry points, then for the
+// scene the textures, the model of --model (one line when it does not load), the pair the record
+// names (with its report) and the lasting GL state. Runs once per record: it sets
+// app.graphicsStarted, and does nothing when that is already set.
+void startGraphics(StartFor what = StartFor::Scene);
+
+// Draws one frame of the record's scene into the bound framebuffer and viewport: projection from
+// the record's drawing area, camera, light and marker, textures, program and object. No GLUT; the
+// scene's start-up must have run.
+void drawScene();
+
+// The GLUT display callback: the start-up on the first call, then drawScene and the buffer swap.
 void displayFrame();
 
 // Binds each --texture image on its unit to the target its sampler wants, making the texture at

@@ -1,4 +1,4 @@
-// One-time graphics start-up, run by the first display callback before its clear.
+// The one graphics start-up of both programs: entry points, textures, model, program, lasting state.
 #include "render/render.h"
 
 #include "app/app_state.h"
@@ -14,21 +14,36 @@ namespace {
 // viewer goes on with the three built-in objects.
 void loadGivenModel()
 {
-    if (app.modelPath.empty())
+    const std::string& path = app.options->modelPath;
+    if (path.empty())
         return;
     std::string problem;
-    app.modelLoaded = loadModel(app.modelPath, problem);
+    app.modelLoaded = loadModel(path, problem);
     if (!app.modelLoaded)
-        printLine("Could not load model " + app.modelPath + ": " + problem);
+        printLine("Could not load model " + path + ": " + problem);
 }
 } // namespace
 
-// Initialises GLEW, loads the textures and the model of --model, builds the shader program and sets
-// the lasting GL state.
-void startGraphics()
+// GLEW's entry points, once per process: every GL context of the process is Mesa's, so the
+// entry points GLEW found for the first serve the later ones as well.
+void loadGlEntryPoints()
 {
-    // Entry points and extension flags; the viewer goes on whatever GLEW reports.
-    glewInit();
+    static const bool loaded = [] {
+        glewInit();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// The entry points, then, for the scene, its resources and lasting state, once per record.
+void startGraphics(StartFor what)
+{
+    if (app.graphicsStarted)
+        return;
+    app.graphicsStarted = 1;
+    loadGlEntryPoints();
+    if (what == StartFor::Builds)
+        return;
 
     // The scene's resources.
     loadTextures();

@@ -3,13 +3,10 @@
 #include "render_tool/check_pairs.h"
 
 #include "app/app_state.h"
-#include "app/console.h"
 #include "diagnostics/diagnostics.h"
-#include "render_tool/build_outcome.h"
 #include "resources/shader_program.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -35,48 +32,47 @@ std::vector<std::string> pairsToCheck(const Options& options)
 }
 
 // The diagnostics of one stage: its log read, or one line for a file that could not be read.
-void addStageDiagnostics(const BuildLogs::Stage& stage, std::vector<Diagnostic>& diagnostics)
+void addStageDiagnostics(const StageResult& stage, std::vector<Diagnostic>& diagnostics)
 {
     if (stage.path.empty())
         return;
-    if (!stage.read) {
+    if (!stage.readWhole) {
         diagnostics.push_back({stage.path, 0, 0, Severity::Error, "could not open the file for reading"});
         return;
     }
-    const std::vector<Diagnostic> read = readLog(stage.log, stage.path);
+    const std::vector<Diagnostic> read = readLog(stage.compileLog, stage.path);
     diagnostics.insert(diagnostics.end(), read.begin(), read.end());
 }
 
 // Everything the latest build has to say, in the order of its report; a failure that left no
 // error in any log gets one line naming the pair, so that no failed pair goes unmentioned.
-std::vector<Diagnostic> buildDiagnostics(BuildOutcome outcome)
+std::vector<Diagnostic> buildDiagnostics(const BuildResult& build)
 {
-    const BuildLogs& logs = lastBuildLogs();
     const std::string pairPath = shaderFilePath("");
     std::vector<Diagnostic> diagnostics;
-    addStageDiagnostics(logs.fragment, diagnostics);
-    addStageDiagnostics(logs.vertex, diagnostics);
-    const std::vector<Diagnostic> linkDiagnostics = readLog(logs.linkLog, pairPath);
+    addStageDiagnostics(build.fragment, diagnostics);
+    addStageDiagnostics(build.vertex, diagnostics);
+    const std::vector<Diagnostic> linkDiagnostics = readLog(build.linkLog, pairPath);
     diagnostics.insert(diagnostics.end(), linkDiagnostics.begin(), linkDiagnostics.end());
 
     const bool errorGiven = std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) {
         return !d.passedThrough && d.severity == Severity::Error;
     });
-    if (outcome != BuildOutcome::Built && !errorGiven)
-        diagnostics.push_back({pairPath, 0, 0, Severity::Error, describeOutcome(outcome)});
+    if (!build.built() && !errorGiven)
+        diagnostics.push_back({pairPath, 0, 0, Severity::Error, buildProblem(build)});
     return diagnostics;
 }
 
-// Builds one pair as F5 does, prints its diagnostics, and says whether it passed the check.
-bool checkOnePair(const std::string& pair, const Options& options)
+// Builds one pair as F5 does, prints its diagnostics, and says whether it passed the check; its
+// refused settings are added to the count.
+bool checkOnePair(const std::string& pair, const Options& options, int& refused)
 {
     app.shaderName = pair;
-    const GLhandleARB before = app.program;
-    buildShaderProgram();
-    const BuildOutcome outcome = buildOutcome(before);
+    const BuildResult& build = buildShaderProgramFrom({});
+    refused += build.refusedSettings;
 
     bool warned = false;
-    for (Diagnostic& diagnostic : buildDiagnostics(outcome)) {
+    for (Diagnostic& diagnostic : buildDiagnostics(build)) {
         if (!diagnostic.passedThrough && diagnostic.severity == Severity::Warning) {
             warned = true;
             // As a compiler told to treat warnings as errors says it.
@@ -86,7 +82,7 @@ bool checkOnePair(const std::string& pair, const Options& options)
         std::cerr << formatDiagnostic(diagnostic, options.diagnosticFormat) << '\n';
     }
     std::cerr.flush();
-    return outcome == BuildOutcome::Built && !(warned && options.warningsAsErrors);
+    return build.built() && !(warned && options.warningsAsErrors);
 }
 } // namespace
 
@@ -108,21 +104,14 @@ std::string pairNameOf(const std::string& argument)
 }
 
 // Checks every pair the options name in the current GL context.
-int checkPairs(const Options& options)
+CheckTotals checkPairs(const Options& options)
 {
-    glewInit();
     const std::vector<std::string> pairs = pairsToCheck(options);
-    std::size_t failed = 0;
-    std::int32_t refused = 0;
+    CheckTotals totals;
+    totals.pairs = pairs.size();
     for (const std::string& pair : pairs) {
-        if (!checkOnePair(pair, options))
-            ++failed;
-        refused += app.refusedSettings;
+        if (!checkOnePair(pair, options, totals.refusedSettings))
+            ++totals.failed;
     }
-    // Every build counts its own refused settings; the caller is told those of all the pairs.
-    app.refusedSettings = refused;
-    const std::size_t total = pairs.size();
-    printLine(std::to_string(total) + (total == 1 ? " pair: " : " pairs: ") + std::to_string(total - failed)
-              + " built, " + std::to_string(failed) + " failed");
-    return failed == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return totals;
 }

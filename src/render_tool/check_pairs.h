@@ -4,12 +4,22 @@
 
 #include "options/options.h"
 
+#include <cstddef>
 #include <string>
 
 // The pair a --check argument names: a name as it stands, or the path of one of the pair's files
 // (NAME.vs or NAME.fs) taken relative to shaders/.
 std::string pairNameOf(const std::string& argument);
 
-// Checks every pair the options name (the default pair when none) in the current GL context;
-// the exit status: 0 when every pair built (and, with --werror, gave no warning), 1 otherwise.
-int checkPairs(const Options& options);
+// How a check ended: the pairs checked, those that failed (did not build, or warned under
+// --werror), and the --uniform and --texture settings refused, all pairs together.
+struct CheckTotals {
+    std::size_t pairs = 0;
+    std::size_t failed = 0;
+    int refusedSettings = 0;
+};
+
+// Checks every pair the options name (the default pair when none) in the current GL context,
+// whose entry points must be loaded: each pair's report on standard output, its diagnostics on
+// standard error.
+CheckTotals checkPairs(const Options& options);

@@ -2,10 +2,8 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "conventions/names.h"
-#include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
-#include "render_tool/build_outcome.h"
 #include "render_tool/check_pairs.h"
 #include "render_tool/export/export.h"
 #include "render_tool/offscreen_target.h"
@@ -23,7 +21,6 @@
 namespace {
 constexpr const char* TOOL_NAME = "tesmorel-render";
 constexpr const char* WINDOW_TITLE = "Tesmorel render";
-constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 // A failure after the command line was accepted: one line on standard error, exit status 1.
 int fail(const std::string& reason)
@@ -50,6 +47,8 @@ void applyOptions(const Options& options, const char* programName)
     app.objectIndex = options.objectIndex;
     app.shaderTime = options.time;
     app.wireframe = options.wireframe ? 1 : 0;
+    app.windowWidth = options.width;
+    app.windowHeight = options.height;
 }
 
 // Opens the GLUT window whose context the frame is drawn with; GLUT gets no options of its own.
@@ -68,10 +67,10 @@ bool openWindow(const Options& options, const char* programName)
 }
 
 // A --uniform or --texture setting the build refused: the lines above say which; exit status 2.
-int refuseSettings()
+int refuseSettings(int refused)
 {
-    std::cerr << TOOL_NAME << ": " << app.refusedSettings
-              << (app.refusedSettings == 1 ? " --uniform or --texture setting does" : " --uniform or --texture settings do")
+    std::cerr << TOOL_NAME << ": " << refused
+              << (refused == 1 ? " --uniform or --texture setting does" : " --uniform or --texture settings do")
               << " not fit the shader's uniforms" << std::endl;
     return EXIT_BAD_COMMAND_LINE;
 }
@@ -79,34 +78,22 @@ int refuseSettings()
 // Why the scene that the graphics start-up made is not drawn from, as the exit status after its
 // line; nothing when it is fine. A refused setting gives 2, a pair that did not build or a model
 // that did not load 1; consequence says what was then left undone.
-std::optional<int> sceneRefusal(GLhandleARB before, const std::string& consequence)
+std::optional<int> sceneRefusal(const Options& options, const std::string& consequence)
 {
-    if (app.refusedSettings > 0)
-        return refuseSettings();
-    const BuildOutcome outcome = buildOutcome(before);
-    if (outcome != BuildOutcome::Built)
-        return fail(std::string(describeOutcome(outcome)) + "; " + consequence);
-    if (!app.modelPath.empty() && !app.modelLoaded)
-        return fail("could not load model " + app.modelPath + "; " + consequence);
+    const BuildResult& build = app.lastBuild;
+    if (build.refusedSettings > 0)
+        return refuseSettings(build.refusedSettings);
+    if (!build.built())
+        return fail(buildProblem(build) + "; " + consequence);
+    if (!options.modelPath.empty() && !app.modelLoaded)
+        return fail("could not load model " + options.modelPath + "; " + consequence);
     return std::nullopt;
 }
 
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
-int renderPair(const Options& options)
+int renderPicture(const Options& options, const OffscreenTarget& target)
 {
-    glewInit();
-    OffscreenTarget target(options.width, options.height);
-    if (!target.ready())
-        return fail(target.problem());
-
-    // The drawing area as the viewer's reshape handler records it, then the viewer's own frame,
-    // whose first call runs the graphics start-up and prints the build report.
-    const GLhandleARB before = app.program;
-    onReshape(options.width, options.height);
-    displayFrame();
-    if (const std::optional<int> refused = sceneRefusal(before, "no picture written"))
-        return *refused;
-
+    drawScene();
     std::string problem;
     if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
         return fail(problem);
@@ -115,24 +102,9 @@ int renderPair(const Options& options)
     return EXIT_SUCCESS;
 }
 
-// Builds the pair through the viewer's start-up, then draws and writes the frames of a sequence;
-// nothing is drawn when the pair does not build.
-int renderSequence(const Options& options)
+// Draws and writes the frames of a sequence.
+int renderSequence(const Options& options, const OffscreenTarget& target)
 {
-    glewInit();
-    OffscreenTarget target(options.width, options.height);
-    if (!target.ready())
-        return fail(target.problem());
-
-    // The drawing area as the reshape handler records it, and the viewer's start-up, which
-    // prints the build report once; every frame after it is the viewer's displayFrame.
-    onReshape(options.width, options.height);
-    const GLhandleARB before = app.program;
-    startGraphics();
-    app.graphicsStarted = 1;
-    if (const std::optional<int> refused = sceneRefusal(before, "no frame drawn"))
-        return *refused;
-
     const SequenceEnd end = exportSequence(options, target);
     if (end.exitStatus != EXIT_SUCCESS) {
         std::cerr << TOOL_NAME << ": " << end.message << std::endl;
@@ -140,6 +112,33 @@ int renderSequence(const Options& options)
     }
     std::cout << end.message << std::endl;
     return EXIT_SUCCESS;
+}
+
+// The scene's start-up (textures, model, the pair's build with its report) into a framebuffer of
+// the asked size, then one picture or a sequence; nothing is drawn when the pair does not build.
+int render(const Options& options, bool sequence)
+{
+    loadGlEntryPoints();
+    const OffscreenTarget target(options.width, options.height);
+    if (!target.ready())
+        return fail(target.problem());
+    startGraphics();
+    if (const std::optional<int> refused = sceneRefusal(options, sequence ? "no frame drawn" : "no picture written"))
+        return *refused;
+    return sequence ? renderSequence(options, target) : renderPicture(options, target);
+}
+
+// The build check of the pairs named; its verdict line, and the exit status: 2 for a refused
+// setting, 1 for a pair that failed, 0 otherwise.
+int check(const Options& options)
+{
+    startGraphics(StartFor::Builds);
+    const CheckTotals totals = checkPairs(options);
+    std::cout << totals.pairs << (totals.pairs == 1 ? " pair: " : " pairs: ") << totals.pairs - totals.failed
+              << " built, " << totals.failed << " failed" << std::endl;
+    if (totals.refusedSettings > 0)
+        return refuseSettings(totals.refusedSettings);
+    return totals.failed == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 } // namespace
 
@@ -174,9 +173,5 @@ int main(int argc, char** argv)
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
                     "xvfb-run -a tesmorel-render ...");
-    if (options.checkOnly) {
-        const int status = checkPairs(options);
-        return app.refusedSettings > 0 ? refuseSettings() : status;
-    }
-    return sequence ? renderSequence(options) : renderPair(options);
+    return options.checkOnly ? check(options) : render(options, sequence);
 }

@@ -8,7 +8,8 @@ constexpr int PIXEL_BYTES = 3;
 constexpr GLenum DEPTH_FORMAT = GL_DEPTH_COMPONENT24;
 } // namespace
 
-// Makes and binds a framebuffer with an 8-bit RGBA colour buffer and a 24-bit depth buffer.
+// Makes and binds a framebuffer with an 8-bit RGBA colour buffer and a 24-bit depth buffer, and
+// sets the viewport to it.
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height)
 {
     if (!GLEW_VERSION_3_0 && !GLEW_ARB_framebuffer_object) {
@@ -36,6 +37,9 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
 
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         problem_ = "the GL refused a framebuffer of " + std::to_string(width) + "x" + std::to_string(height);
+
+    // Every frame is drawn over the whole picture.
+    glViewport(0, 0, width, height);
 }
 
 // Unbinds and frees the framebuffer and its two renderbuffers.

@@ -9,7 +9,8 @@
 // Colour and depth renderbuffers in a framebuffer object, bound while the object lives.
 class OffscreenTarget {
 public:
-    // Makes and binds the target; ready() tells whether the GL accepted it.
+    // Makes and binds the target and sets the viewport to its size; ready() tells whether the GL
+    // accepted it.
     OffscreenTarget(int width, int height);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;

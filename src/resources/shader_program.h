@@ -1,39 +1,29 @@
-// The shader program, built from the two files of the shader pair with a report on standard output.
+// The viewer's shader build: the pair the record names, built with the record's options, reported
+// on standard output and taken into the record.
 #pragma once
 
-#include <optional>
+#include "build/build.h"
+
 #include <string>
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
 // the working directory, or in the installed data folder when the pair's fragment file is only there.
 std::string shaderFilePath(const char* extension);
 
-// Reads, compiles and links "shaders/<name>.fs" and "shaders/<name>.vs" into app.program, then
-// sets the author's --uniform and --texture settings on it when it linked.
+// Prints the build report of a result on standard output: the header, each stage's Ok line or
+// log (or why its file could not be opened), the link's, then the settings' lines. Both programs
+// report every build through it.
+void printBuildReport(const BuildResult& result);
+
+// Builds the pair the record names with the record's options, reading both files, prints the
+// report and takes the result into the record (see buildShaderProgramFrom).
 void buildShaderProgram();
 
-// What the latest build read and the logs the GL gave it, for those who explain a build further.
-struct BuildLogs {
-    // One stage: the file it tried (empty when the build did not reach it), whether the file was
-    // read whole, its bytes as read, and its compile log.
-    struct Stage {
-        std::string path;
-        bool read = false;
-        std::string source;
-        std::string log;
-    };
-    Stage fragment;
-    Stage vertex;
-    std::string linkLog;
-};
-
-// The logs of the latest buildShaderProgram; a stage the build did not reach is left empty.
-const BuildLogs& lastBuildLogs();
+// The same with bytes already read (by the watch): a new program replaces the one in use, the
+// --texture targets follow a program that linked, and the result, its program taken out, is kept
+// as the record's latest build, which is returned.
+const BuildResult& buildShaderProgramFrom(const PairSources& given);
 
 // Turns the GL's on-disk shader cache off for this process, unless the environment already says
 // whether to use it; must run before the GL context is made.
 void keepShaderLogsFresh();
-
-// The bytes the last build read from one file of the pair (".vs" or ".fs"); nothing when the last
-// build did not read that file.
-std::optional<std::string> lastBuildSource(const char* extension);

@@ -90,6 +90,14 @@ void equaliseFaces(std::array<DecodeOutcome, FACE_COUNT>& faces)
     printLine("Cube map faces differ in size: scaled to " + std::to_string(side) + "x" + std::to_string(side));
 }
 
+// A new texture name, owned.
+GlTexture newTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return GlTexture(name);
+}
+
 // Trilinear filtering and edge clamping, the same for both textures.
 void setTextureParameters(GLenum target)
 {
@@ -100,12 +108,11 @@ void setTextureParameters(GLenum target)
 }
 
 // Makes the 2D texture of the decode at the index, left bound on the active unit.
-GLuint uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string& path)
+GlTexture uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string& path)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    GlTexture texture = newTexture();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
     const DecodeOutcome outcome = takeReported(batch, index, path);
     if (outcome.loaded)
         uploadImage(GL_TEXTURE_2D, outcome.image);
@@ -115,12 +122,11 @@ GLuint uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string&
 }
 
 // Makes the cube map of the six decodes from the first index on, left bound on the active unit.
-GLuint uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::string& basePath)
+GlTexture uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::string& basePath)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    GlTexture texture = newTexture();
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture.get());
     std::array<DecodeOutcome, FACE_COUNT> faces;
     for (std::size_t face = 0; face < FACE_COUNT; ++face)
         faces[face] = takeReported(batch, firstIndex + face, cubeMapFaceFile(basePath, CUBE_MAP_FACES[face]));
@@ -141,7 +147,7 @@ std::string locateCubeMap(const std::string& basePath)
 } // namespace
 
 // Makes a mipmapped 2D texture of the image at path, left bound on the active unit.
-GLuint makeTexture2D(const std::string& path)
+GlTexture makeTexture2D(const std::string& path)
 {
     const std::string located = locateDataFile(path);
     DecodeBatch batch({texture2DRequest(located)});
@@ -149,7 +155,7 @@ GLuint makeTexture2D(const std::string& path)
 }
 
 // Makes a mipmapped cube map of the six faces after the base path, left bound on the active unit.
-GLuint makeCubeMap(const std::string& basePath)
+GlTexture makeCubeMap(const std::string& basePath)
 {
     const std::string located = locateCubeMap(basePath);
     DecodeBatch batch(faceRequests(located));

@@ -1,6 +1,8 @@
 // The 2D texture and the cube map, decoded by the image library in helper processes.
 #pragma once
 
+#include "gl/gl_objects.h"
+
 #include <GL/glew.h>
 
 #include <string>
@@ -17,16 +19,16 @@ extern const CubeMapFace CUBE_MAP_FACES[6];
 // The file of one face of a cube map: "<basePath><suffix>.png".
 std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face);
 
-// Loads the 2D texture and the six cube-map faces into two mipmapped textures, decoding all seven
-// images at once.
+// Loads the 2D texture and the six cube-map faces of the record's paths into the record's two
+// mipmapped textures, replacing (and deleting) those it held, decoding all seven images at once.
 void loadTextures();
 
 // Makes a mipmapped 2D texture of the image at path (in the working directory, else in the
 // installed data folder), left bound on the active unit; an image that does not load is reported
 // and the texture stays empty.
-GLuint makeTexture2D(const std::string& path);
+GlTexture makeTexture2D(const std::string& path);
 
 // Makes a mipmapped cube map of the six faces "<basePath><suffix>.png" (found as the 2D image is),
 // left bound on the active unit; a face that does not load is reported and stays empty, and faces of different sizes are
 // scaled to one square size.
-GLuint makeCubeMap(const std::string& basePath);
+GlTexture makeCubeMap(const std::string& basePath);

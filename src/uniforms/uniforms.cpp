@@ -1,17 +1,11 @@
 // The author's own uniforms and textures from the command line, set on every program built.
 #include "uniforms/uniforms.h"
 
-#include "app/app_state.h"
-#include "app/console.h"
 #include "uniforms/uniform_value.h"
 
 #include <vector>
 
 namespace {
-// The first texture unit of the --texture images; units 0 and 1 hold the viewer's cube map and
-// 2D texture.
-constexpr GLint FIRST_AUTHOR_TEXTURE_UNIT = 2;
-
 // How a value of one type is handed to the GL, at a location of the program in use.
 struct UniformSetter {
     GLenum type;
@@ -90,18 +84,18 @@ std::vector<ActiveUniform> activeUniforms(GLhandleARB program)
 // Looks the setting's name up in the program: its type and location, or a line saying why not
 // (refused is set when the name itself is wrong rather than merely unused).
 bool findUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, const std::string& name,
-                 const std::string& pairPath, FoundUniform& found, bool& refused)
+                 const std::string& pairPath, FoundUniform& found, bool& refused, std::vector<std::string>& lines)
 {
     std::size_t entry = 0;
     GLint element = 0;
     switch (matchUniform(active, name, entry, element)) {
     case UniformMatch::NotUsed:
-        printLine("Uniform " + name + " is not used by " + pairPath);
+        lines.push_back("Uniform " + name + " is not used by " + pairPath);
         refused = false;
         return false;
     case UniformMatch::OutOfRange:
-        printLine("Uniform " + name + " is out of range: the array has " + std::to_string(active[entry].size)
-                  + (active[entry].size == 1 ? " element" : " elements"));
+        lines.push_back("Uniform " + name + " is out of range: the array has " + std::to_string(active[entry].size)
+                        + (active[entry].size == 1 ? " element" : " elements"));
         refused = true;
         return false;
     case UniformMatch::Found:
@@ -109,7 +103,7 @@ bool findUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, 
     }
     found.type = findUniformType(active[entry].type);
     if (found.type == nullptr) {
-        printLine("Uniform " + name + " has a type the viewer cannot set");
+        lines.push_back("Uniform " + name + " has a type the viewer cannot set");
         refused = true;
         return false;
     }
@@ -119,16 +113,16 @@ bool findUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, 
 
 // Sets one --uniform value; false when it was refused.
 bool setUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, const NamedValue& setting,
-                const std::string& pairPath)
+                const std::string& pairPath, std::vector<std::string>& lines)
 {
     FoundUniform found;
     bool refused = false;
-    if (!findUniform(program, active, setting.name, pairPath, found, refused))
+    if (!findUniform(program, active, setting.name, pairPath, found, refused, lines))
         return !refused;
     UniformValue value;
     std::string problem;
     if (!readUniformValue(*found.type, setting.value, value, problem)) {
-        printLine("Uniform " + setting.name + ": " + problem);
+        lines.push_back("Uniform " + setting.name + ": " + problem);
         return false;
     }
     for (const UniformSetter& setter : UNIFORM_SETTERS) {
@@ -140,54 +134,56 @@ bool setUniform(GLhandleARB program, const std::vector<ActiveUniform>& active, c
 
 // Sets one --texture sampler to its unit and records the target it wants; false when refused.
 bool setSampler(GLhandleARB program, const std::vector<ActiveUniform>& active, const NamedValue& setting,
-                const std::string& pairPath, AuthorTexture& texture)
+                const std::string& pairPath, GLint unit, GLenum& target, std::vector<std::string>& lines)
 {
-    texture.target = 0;
+    target = 0;
     FoundUniform found;
     bool refused = false;
-    if (!findUniform(program, active, setting.name, pairPath, found, refused))
+    if (!findUniform(program, active, setting.name, pairPath, found, refused, lines))
         return !refused;
     for (const SamplerTarget& sampler : SAMPLER_TARGETS) {
         if (sampler.type == found.type->type)
-            texture.target = sampler.target;
+            target = sampler.target;
     }
-    if (texture.target == 0) {
-        printLine("Uniform " + setting.name + " is " + describeType(*found.type)
-                  + ": --texture takes a sampler2D or a samplerCube");
+    if (target == 0) {
+        lines.push_back("Uniform " + setting.name + " is " + describeType(*found.type)
+                        + ": --texture takes a sampler2D or a samplerCube");
         return false;
     }
-    if (texture.unit >= textureUnitCount()) {
-        printLine("Uniform " + setting.name + " gets no texture unit: the GL has "
-                  + std::to_string(textureUnitCount()));
-        texture.target = 0;
+    if (unit >= textureUnitCount()) {
+        lines.push_back("Uniform " + setting.name + " gets no texture unit: the GL has "
+                        + std::to_string(textureUnitCount()));
+        target = 0;
         return false;
     }
-    glUniform1iARB(found.location, texture.unit);
+    glUniform1iARB(found.location, unit);
     return true;
 }
 } // namespace
 
-// Sets every --uniform value and every --texture sampler's unit on app.program, just linked.
-void applyAuthorSettings(const std::string& pairPath)
+// Sets every --uniform value and every --texture sampler's unit on the program, just linked.
+AuthorSettingsResult applyAuthorSettings(GLhandleARB program, const std::string& pairPath,
+                                         const std::vector<NamedValue>& uniforms,
+                                         const std::vector<NamedValue>& textures)
 {
-    app.refusedSettings = 0;
-    app.authorTextures.resize(app.textureSettings.size());
-    for (std::size_t i = 0; i < app.authorTextures.size(); ++i)
-        app.authorTextures[i].unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(i);
-    if (app.uniformSettings.empty() && app.textureSettings.empty())
-        return;
+    AuthorSettingsResult result;
+    result.samplerTargets.assign(textures.size(), 0);
+    if (uniforms.empty() && textures.empty())
+        return result;
 
     // The values go to the program in use; the one in use before is put back after.
-    const std::vector<ActiveUniform> active = activeUniforms(app.program);
+    const std::vector<ActiveUniform> active = activeUniforms(program);
     const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
-    glUseProgramObjectARB(app.program);
-    for (const NamedValue& setting : app.uniformSettings) {
-        if (!setUniform(app.program, active, setting, pairPath))
-            ++app.refusedSettings;
+    glUseProgramObjectARB(program);
+    for (const NamedValue& setting : uniforms) {
+        if (!setUniform(program, active, setting, pairPath, result.lines))
+            ++result.refused;
     }
-    for (std::size_t i = 0; i < app.textureSettings.size(); ++i) {
-        if (!setSampler(app.program, active, app.textureSettings[i], pairPath, app.authorTextures[i]))
-            ++app.refusedSettings;
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        const GLint unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(i);
+        if (!setSampler(program, active, textures[i], pairPath, unit, result.samplerTargets[i], result.lines))
+            ++result.refused;
     }
     glUseProgramObjectARB(previous);
+    return result;
 }

@@ -1,11 +1,28 @@
 // The author's own uniforms and textures from the command line, set on every program built.
 #pragma once
 
-#include <string>
+#include "options/options.h"
 
-// Sets every --uniform value and every --texture sampler's unit (2 upwards, after the viewer's
-// cube map and 2D texture on 0 and 1) on app.program, just linked, with their locations looked up
-// once; records the texture target each sampler wants. Prints one line for each setting that
-// cannot be made, naming the pair by pairPath ("shaders/<name>"), and counts the refused ones in
-// app.refusedSettings.
-void applyAuthorSettings(const std::string& pairPath);
+#include <GL/glew.h>
+
+#include <string>
+#include <vector>
+
+// The first texture unit of the --texture images, one unit per setting in their order; units 0
+// and 1 hold the viewer's cube map and 2D texture.
+constexpr GLint FIRST_AUTHOR_TEXTURE_UNIT = 2;
+
+// What the settings gave on one program: a line for each setting that could not be made, in their
+// order, how many were refused, and the texture target each --texture sampler wants (0: none).
+struct AuthorSettingsResult {
+    std::vector<std::string> lines;
+    int refused = 0;
+    std::vector<GLenum> samplerTargets;
+};
+
+// Sets every --uniform value and every --texture sampler's unit on the program, just linked, with
+// their locations looked up once; a setting that cannot be made gets a line naming the pair by
+// pairPath ("shaders/<name>"). The program in use before is in use after.
+AuthorSettingsResult applyAuthorSettings(GLhandleARB program, const std::string& pairPath,
+                                         const std::vector<NamedValue>& uniforms,
+                                         const std::vector<NamedValue>& textures);

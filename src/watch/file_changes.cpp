@@ -1,4 +1,4 @@
-// The file system side of the watch: inotify on the pair's folder, stat and whole-file reads.
+// The file system side of the watch: inotify on the pair's folder and stat.
 #include "watch/file_changes.h"
 
 #include <poll.h>
@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 // The events asked of a folder.
@@ -123,23 +121,6 @@ FileStamp takeStamp(const std::string& path)
     stamp.inode = static_cast<std::uint64_t>(status.st_ino);
     stamp.device = static_cast<std::uint64_t>(status.st_dev);
     return stamp;
-}
-
-// The whole file, or nothing with errno's text in why.
-std::optional<std::string> readWholeFile(const std::string& path, std::string& why)
-{
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        why = std::strerror(errno != 0 ? errno : EIO);
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        why = std::strerror(EIO);
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 // The folder a path is in: "." for a bare name.

@@ -1,5 +1,4 @@
-// The file system side of the watch: change events of folders through inotify, metadata snapshots
-// and whole-file reads.
+// The file system side of the watch: change events of folders through inotify, and metadata snapshots.
 #pragma once
 
 #include "watch/save_rules.h"
@@ -46,9 +45,6 @@ private:
 
 // The file's metadata now, following symbolic links.
 FileStamp takeStamp(const std::string& path);
-
-// The whole file, or nothing with errno's text in why.
-std::optional<std::string> readWholeFile(const std::string& path, std::string& why);
 
 // The folder a path is in: "." for a bare name.
 std::string folderOf(const std::string& path);

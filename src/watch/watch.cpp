@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "resources/shader_program.h"
+#include "build/source_file.h"
 #include "watch/file_changes.h"
 #include "watch/save_rules.h"
 
@@ -18,7 +19,9 @@
 
 namespace {
 // The pair's files by index, as the rules count them.
-constexpr std::array<const char*, WATCHED_FILES> EXTENSIONS = {".vs", ".fs"};
+constexpr int VERTEX_FILE = 0;
+constexpr int FRAGMENT_FILE = 1;
+constexpr std::array<const char*, WATCHED_FILES> EXTENSIONS = {VERTEX_EXTENSION, FRAGMENT_EXTENSION};
 
 // The longest the idle handler waits for a save's settle time to pass, rather than drawing a frame
 // first: a frame takes longer than the settle time.
@@ -158,21 +161,34 @@ bool takeEvents(Watcher& w, double now)
     return any;
 }
 
-// True when the files now hold other bytes than the last build read from them; a file that cannot
-// be read is said once and counts as unchanged, so nothing is built from it.
-bool bytesChanged(Watcher& w)
+// The bytes of the last build read from one of the pair's files; nothing when it did not read it whole.
+std::optional<std::string> lastBuildBytes(int file)
 {
+    const StageResult& stage = file == VERTEX_FILE ? app.lastBuild.vertex : app.lastBuild.fragment;
+    if (!stage.readWhole)
+        return std::nullopt;
+    return stage.source;
+}
+
+// The pair's files read now when they hold other bytes than the last build read from them, so
+// that the build takes these very bytes; nothing when both are unchanged. A file that cannot be
+// read is said once and counts as unchanged, so nothing is built from it.
+std::optional<PairSources> changedSources(Watcher& w)
+{
+    std::array<std::string, WATCHED_FILES> bytes;
     bool changed = false;
     for (int i = 0; i < WATCHED_FILES; ++i) {
-        std::string why;
-        const std::optional<std::string> bytes = readWholeFile(w.paths[i], why);
-        if (!bytes) {
-            sayOnce(w.fileProblem[i], "Watch: cannot read " + w.paths[i] + " (" + why + ")");
-            return false;
+        SourceRead read = readSourceFile(w.paths[i]);
+        if (!read.bytes) {
+            sayOnce(w.fileProblem[i], "Watch: cannot read " + w.paths[i] + " (" + read.why + ")");
+            return std::nullopt;
         }
-        changed = changed || bytes != lastBuildSource(EXTENSIONS[i]);
+        changed = changed || read.bytes != lastBuildBytes(i);
+        bytes[i] = std::move(*read.bytes);
     }
-    return changed;
+    if (!changed)
+        return std::nullopt;
+    return PairSources{std::move(bytes[FRAGMENT_FILE]), std::move(bytes[VERTEX_FILE])};
 }
 
 // The watch begins once the first build has been made: its bytes are the ones compared.
@@ -191,7 +207,7 @@ void startWatching(Watcher& w, double now)
 // Looks for complete saves of the pair since the last call and rebuilds it when its bytes changed.
 void pollWatch()
 {
-    if (!app.watch || !app.graphicsStarted)
+    if (!app.options->watch || !app.graphicsStarted)
         return;
     Watcher& w = watcher();
     double now = nowMs();
@@ -213,8 +229,8 @@ void pollWatch()
 
     if (!w.rules.dueForCheck(now))
         return;
-    const bool changed = bytesChanged(w);
+    const std::optional<PairSources> changed = changedSources(w);
     w.rules.checked();
     if (changed)
-        buildShaderProgram();
+        buildShaderProgramFrom(*changed);
 }

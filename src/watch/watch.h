@@ -2,5 +2,6 @@
 #pragma once
 
 // Looks for complete saves of the pair since the last call and rebuilds it, once per save, when
-// its bytes changed; does nothing unless app.watch is set and the first build has been made.
+// its bytes changed; does nothing unless the record's options ask for --watch and the first build
+// has been made.
 void pollWatch();

@@ -276,8 +276,8 @@ TEST_P(ExportOrbit, FullTurnLoops)
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportOrbit,
                          ::testing::Values(OrbitCase{"--orbit", "toon"}, OrbitCase{"--light-orbit", "phong"}),
-                         [](const ::testing::TestParamInfo<OrbitCase>& info) {
-                             return std::string(info.param.option).substr(2) == "orbit" ? "Camera" : "Light";
+                         [](const ::testing::TestParamInfo<OrbitCase>& named) {
+                             return std::string(named.param.option).substr(2) == "orbit" ? "Camera" : "Light";
                          });
 
 // A video format and what ffprobe must find in it.
@@ -343,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportVideo,
                          ::testing::Values(VideoCase{".mp4", "h264", "yuv420p", 0.97},
                                            VideoCase{".webm", "vp9", "yuv420p", 0.97},
                                            VideoCase{".gif", "gif", "", 0.97}),
-                         [](const ::testing::TestParamInfo<VideoCase>& info) {
-                             return std::string(info.param.extension).substr(1);
+                         [](const ::testing::TestParamInfo<VideoCase>& named) {
+                             return std::string(named.param.extension).substr(1);
                          });
 
 // Without ffmpeg in PATH a video is refused at once, in one line that says how to get it, before
@@ -430,7 +430,7 @@ TEST_P(ExportRefusal, SaysWhyAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportRefusal, ::testing::ValuesIn(REFUSALS),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RefusalCase>& named) { return named.param.name; });
 
 // An encoder killed in the middle: the renderer says the video is incomplete and keeps nothing
 // that could pass for it.

@@ -120,7 +120,7 @@ TEST_P(CheckForm, WritesAndExitsAsAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, CheckForm, ::testing::ValuesIn(FORM_CASES),
-                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FormCase>& named) { return named.param.name; });
 
 // The scratch folders made so far by this process.
 int folderCount = 0;

@@ -107,7 +107,7 @@ TEST_P(ExitStatus, GivesItsStatusAndMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, ExitStatus, ::testing::ValuesIn(STATUS_CASES),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StatusCase>& named) { return named.param.name; });
 
 // A clean pair's check prints exactly its four-line report and the count, and nothing on standard
 // error, where only diagnostics go.

@@ -147,7 +147,7 @@ TEST_P(ModelStatus, RefusesTheModelWithItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelStatus, ::testing::ValuesIn(MODEL_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // A model that loads is drawn: status 0, no model line, and the picture holds something where the
 // model is, in the middle of the frame, for each object asked for with it.

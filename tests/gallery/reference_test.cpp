@@ -41,7 +41,7 @@ TEST_P(GalleryReference, RendersLikeItsReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryReference, ::testing::ValuesIn(readGalleryPairs()),
-                         [](const ::testing::TestParamInfo<GalleryPair>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<GalleryPair>& named) { return named.param.name; });
 
 } // namespace
 

@@ -115,7 +115,7 @@ TEST_P(DeclaredSizeTest, ReadsTheHeader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DeclaredSizeTest, ::testing::ValuesIn(HEADER_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // A side beyond the largest texture is refused first; then pixel bytes beyond the memory limit;
 // a size exactly at a limit is taken.

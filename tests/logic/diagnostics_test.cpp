@@ -104,7 +104,7 @@ TEST_P(LogLine, WritesBothForms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LogLine, ::testing::ValuesIn(LOG_LINES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // A whole log: one entry per line that says something, in order, whatever the line endings; the
 // blank lines Mesa ends its logs with give nothing.

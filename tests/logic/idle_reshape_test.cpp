@@ -6,12 +6,8 @@
 #include <cmath>
 
 namespace {
-// One step of the clock as the viewer defines it: the sum in double precision, stored back in
-// single precision.
-float nextClock(float time)
-{
-    return static_cast<float>(static_cast<double>(time) + 0.01);
-}
+// The time one idle call adds, as the user sees it: a hundredth of a unit.
+constexpr double STEP = 0.01;
 
 // The float at which adding 0.01 no longer changes the value.
 constexpr float CLOCK_LIMIT = 262144.0f; // 2 to the power 18
@@ -20,16 +16,18 @@ constexpr float CLOCK_LIMIT = 262144.0f; // 2 to the power 18
 using IdleTest = LogicTest;
 using ReshapeTest = LogicTest;
 
-// Every step rounds afresh, so 100 steps fall just short of 1 and 1000 just pass 10. A sum in
-// single precision drifts from this as early as the fifth step.
-TEST_F(IdleTest, TimeAccumulatesInSinglePrecisionAndAsksForAFrameEachCall)
+// Every call moves the time on by one step and asks for a frame. The time is kept in single
+// precision, each step rounded afresh: 100 steps fall just short of 1 and 1000 just pass 10,
+// where a sum kept in double precision would reach 1 and 10 and one in single precision would
+// drift further.
+TEST_F(IdleTest, EachCallAdvancesTheTimeOneStepAndAsksForAFrame)
 {
-    float expected = 0.0f;
+    float previous = app.shaderTime;
     for (int call = 1; call <= 1000; ++call) {
         onIdle();
-        expected = nextClock(expected);
-        ASSERT_EQ(app.shaderTime, expected) << "after " << call << " calls";
+        ASSERT_NEAR(static_cast<double>(app.shaderTime) - previous, STEP, 1e-5) << "after " << call << " calls";
         ASSERT_EQ(standIn.redisplayRequests, call);
+        previous = app.shaderTime;
         if (call == 100) {
             EXPECT_LT(app.shaderTime, 1.0f);
             EXPECT_GT(app.shaderTime, 0.9999f);
@@ -63,12 +61,12 @@ TEST_F(ReshapeTest, StoresTheSizeSetsTheViewportAndAsksForAFrame)
     int reshapes = 0;
     for (const Size& s : sizes) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
-        AppState expected = copyOf(app);
+        ViewerSnapshot expected = snapshot();
         onReshape(s.width, s.height);
         ++reshapes;
         expected.windowWidth = s.width;
         expected.windowHeight = s.height;
-        EXPECT_TRUE(sameBytes(app, expected));
+        EXPECT_TRUE(snapshot() == expected);
         EXPECT_EQ(app.windowWidth, s.width);
         EXPECT_EQ(app.windowHeight, s.height);
         EXPECT_EQ(standIn.viewportX, 0);

@@ -64,10 +64,10 @@ TEST_F(KeyTest, CAndLowerCaseCCycleTheObjectsAndChangeNothingElse)
     const int expectedIndex[] = {1, 2, 0, 1, 2, 0, 1};
     for (std::size_t i = 0; i < std::size(presses); ++i) {
         SCOPED_TRACE(i);
-        AppState expected = copyOf(app);
+        ViewerSnapshot expected = snapshot();
         onKey(presses[i], 0, 0);
         expected.objectIndex = expectedIndex[i];
-        EXPECT_TRUE(sameBytes(app, expected));
+        EXPECT_TRUE(snapshot() == expected);
         EXPECT_EQ(app.objectIndex, expectedIndex[i]);
     }
     expectNoCallsOut();
@@ -92,10 +92,10 @@ TEST_F(KeyTest, WAndLowerCaseWToggleTheOutlines)
     const unsigned char expectedWireframe[] = {1, 0, 1, 0, 1};
     for (std::size_t i = 0; i < std::size(presses); ++i) {
         SCOPED_TRACE(i);
-        AppState expected = copyOf(app);
+        ViewerSnapshot expected = snapshot();
         onKey(presses[i], 0, 0);
         expected.wireframe = expectedWireframe[i];
-        EXPECT_TRUE(sameBytes(app, expected));
+        EXPECT_TRUE(snapshot() == expected);
     }
     // Any nonzero value counts as on, so the next toggle turns the outlines off.
     app.wireframe = 7;
@@ -107,29 +107,29 @@ TEST_F(KeyTest, WAndLowerCaseWToggleTheOutlines)
 // Three keys, one help, with the values the record holds.
 TEST_F(KeyTest, HLowerCaseHAndF1PrintTheSameHelpAndChangeNothing)
 {
-    const AppState before = copyOf(app);
+    const ViewerSnapshot before = snapshot();
     EXPECT_EQ(captureStdout([] { onKey('H', 0, 0); }), defaultHelp());
     EXPECT_EQ(captureStdout([] { onKey('h', 0, 0); }), defaultHelp());
     EXPECT_EQ(captureStdout([] { onSpecialKey(GLUT_KEY_F1, 0, 0); }), defaultHelp());
-    EXPECT_TRUE(sameBytes(app, before));
+    EXPECT_TRUE(snapshot() == before);
     expectNoCallsOut();
 }
 
 // The rebuild runs inside the handler; the next idle call brings the frame.
 TEST_F(KeyTest, F5RebuildsTheShaderProgramOnceAndAsksForNoFrame)
 {
-    const AppState before = copyOf(app);
+    const ViewerSnapshot before = snapshot();
     EXPECT_EQ(captureStdout([] { onSpecialKey(GLUT_KEY_F5, 0, 0); }), "");
     EXPECT_EQ(standIn.shaderBuilds, 1);
     EXPECT_EQ(standIn.redisplayRequests, 0);
-    EXPECT_TRUE(sameBytes(app, before));
+    EXPECT_TRUE(snapshot() == before);
 }
 
 // Every other character code, the neighbours of the action keys and all codes above 127
 // included, leaves the record byte for byte as it was, prints nothing and calls nothing.
 TEST_F(KeyTest, EveryOtherCharacterCodeDoesNothing)
 {
-    const AppState before = copyOf(app);
+    const ViewerSnapshot before = snapshot();
     const std::string written = captureStdout([] {
         for (int code = 0; code <= UCHAR_MAX; ++code) {
             if (ACTION_KEYS.count(code) == 0)
@@ -137,7 +137,7 @@ TEST_F(KeyTest, EveryOtherCharacterCodeDoesNothing)
         }
     });
     EXPECT_EQ(written, "");
-    EXPECT_TRUE(sameBytes(app, before));
+    EXPECT_TRUE(snapshot() == before);
     expectNoCallsOut();
 }
 
@@ -145,7 +145,7 @@ TEST_F(KeyTest, EveryOtherCharacterCodeDoesNothing)
 // sends included, does nothing.
 TEST_F(KeyTest, EveryOtherSpecialKeyDoesNothing)
 {
-    const AppState before = copyOf(app);
+    const ViewerSnapshot before = snapshot();
     const std::string written = captureStdout([] {
         for (int code = -1; code <= 512; ++code) {
             if (code != GLUT_KEY_F1 && code != GLUT_KEY_F5)
@@ -155,6 +155,6 @@ TEST_F(KeyTest, EveryOtherSpecialKeyDoesNothing)
             onSpecialKey(code, 0, 0);
     });
     EXPECT_EQ(written, "");
-    EXPECT_TRUE(sameBytes(app, before));
+    EXPECT_TRUE(snapshot() == before);
     expectNoCallsOut();
 }

@@ -117,7 +117,7 @@ TEST_P(ModelFormat, ReadsTheCubeWithOutwardNormals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelFormat, ::testing::ValuesIn(FORMATS),
-                         [](const auto& info) { return std::string(info.param.extension); });
+                         [](const auto& named) { return std::string(named.param.extension); });
 
 // A file's own normals and texture coordinates are kept as they are, not smoothed or zeroed.
 TEST(ModelImport, KeepsTheFilesNormalsAndTextureCoordinates)

@@ -1,5 +1,6 @@
-// Mouse navigation: the drag code built at button events, the four drag actions it selects, the
-// pointer normalised to the drawing area, and pointer events while that area has no size.
+// Mouse navigation: which drag moves the camera or the light as the buttons and modifiers of the
+// latest button event select, the pointer normalised to the drawing area, and pointer events
+// while that area has no size.
 #include "logic_fixture.h"
 
 #include "input/input.h"
@@ -36,6 +37,13 @@ struct Viewer {
 // The viewer that main sets before the loop.
 constexpr Viewer START_VIEWER = {20.0, 20.0, 0.0, 10.0, 0.0, 180.0};
 
+// Where the four drag actions leave the viewer after a drag from the centre to (384, 128) of the
+// 512 by 512 area, a quarter of it right and up; a drag with no action leaves START_VIEWER.
+constexpr Viewer ORBITED = {20.0, 7.5, 12.5, 10.0, 0.0, 180.0};
+constexpr Viewer ZOOMED = {15.0, 20.0, 0.0, 10.0, 0.0, 180.0};
+constexpr Viewer LIGHT_MOVED = {20.0, 20.0, 0.0, 7.5, 0.0, 180.0};
+constexpr Viewer LIGHT_TURNED = {20.0, 20.0, 0.0, 10.0, 12.5, 192.5};
+
 // Checks the six camera and light fields against exact values.
 void expectViewer(const Viewer& expected)
 {
@@ -70,7 +78,7 @@ TEST_F(MouseTest, DragFromCentreActsOnlyForItsExactButtonAndModifiers)
         Viewer expected;
     };
     const Case cases[] = {
-        {"left orbits the camera", GLUT_LEFT_BUTTON, 0, 384, 128, {20.0, 7.5, 12.5, 10.0, 0.0, 180.0}},
+        {"left orbits the camera", GLUT_LEFT_BUTTON, 0, 384, 128, ORBITED},
         {"middle zooms the camera", GLUT_MIDDLE_BUTTON, 0, 256, 128, {15.0, 20.0, 0.0, 10.0, 0.0, 180.0}},
         {"ctrl+middle moves the light", GLUT_MIDDLE_BUTTON, CTRL, 256, 128, {20.0, 20.0, 0.0, 7.5, 0.0, 180.0}},
         {"right turns the light", GLUT_RIGHT_BUTTON, 0, 384, 128, {20.0, 20.0, 0.0, 10.0, 12.5, 192.5}},
@@ -100,21 +108,23 @@ TEST_F(MouseTest, DragFromCentreActsOnlyForItsExactButtonAndModifiers)
         EXPECT_EQ(app.mouseDY, app.mouseY - 0.5);
         // The press and the motion each ask for a frame, whether or not the drag acted.
         EXPECT_EQ(standIn.redisplayRequests, 2);
-        // Only the press reads the modifiers.
-        EXPECT_EQ(standIn.modifierReads, 1);
     }
 }
 
-// The drag code holds what the latest button event saw: Ctrl pressed during a middle drag does
-// not turn the zoom into a light move.
-TEST_F(MouseTest, CtrlPressedAfterTheMiddleButtonStillZoomsTheCamera)
+// The drag follows what the latest button event saw: Ctrl pressed during a middle drag does not
+// turn the zoom into a light move, and Ctrl let go during a Ctrl+middle drag keeps moving the light.
+TEST_F(MouseTest, ModifiersChangedDuringADragDoNotChangeIt)
 {
     press(GLUT_MIDDLE_BUTTON, 256, 256);
     standIn.modifierMask = CTRL;
     onMouseDrag(256, 128);
-    expectViewer({15.0, 20.0, 0.0, 10.0, 0.0, 180.0});
-    EXPECT_EQ(app.ctrlDown, 0);
-    EXPECT_EQ(app.dragState, 32);
+    expectViewer(ZOOMED);
+
+    resetViewer();
+    press(GLUT_MIDDLE_BUTTON, 256, 256, CTRL);
+    standIn.modifierMask = 0;
+    onMouseDrag(256, 128);
+    expectViewer(LIGHT_MOVED);
 }
 
 // Two buttons make a code without an action; releasing one brings the other's action back, with
@@ -123,80 +133,82 @@ TEST_F(MouseTest, TwoButtonsHeldStopTheDragUntilOneIsReleased)
 {
     press(GLUT_LEFT_BUTTON, 256, 256);
     press(GLUT_RIGHT_BUTTON, 256, 256);
-    EXPECT_EQ(app.dragState, 80);
     onMouseDrag(384, 128);
     onMouseDrag(400, 100);
     expectViewer(START_VIEWER);
     EXPECT_EQ(standIn.redisplayRequests, 4);
 
     release(GLUT_RIGHT_BUTTON, 384, 128);
-    EXPECT_EQ(app.dragState, 16);
     onMouseDrag(512, 0);
-    expectViewer({20.0, 7.5, 12.5, 10.0, 0.0, 180.0});
+    expectViewer(ORBITED);
 }
 
-// Each flag and modifier goes into its own bit; the modifier flags are 0 or 1 whatever GLUT's
-// mask values are, and button events of one button keep the other buttons' flags.
-TEST_F(MouseTest, EveryButtonEventRebuildsTheDragCodeBitByBit)
+// Every button event records its button and samples the modifiers afresh, keeping the other
+// buttons as they are; the drag after it does what the buttons then held and those modifiers
+// select, and nothing when no single action matches.
+TEST_F(MouseTest, EveryButtonEventSelectsTheDragThatFollowsIt)
 {
     struct Step {
+        const char* name;
         int button, state, modifiers;
-        int left, middle, right, shift, ctrl, alt, dragState;
+        Viewer afterDrag;
+        int left, middle, right;
     };
     const Step steps[] = {
-        {GLUT_LEFT_BUTTON, GLUT_DOWN, SHIFT, 1, 0, 0, 1, 0, 0, 17},
-        {GLUT_MIDDLE_BUTTON, GLUT_DOWN, CTRL, 1, 1, 0, 0, 1, 0, 50},
-        {GLUT_RIGHT_BUTTON, GLUT_DOWN, ALT, 1, 1, 1, 0, 0, 1, 116},
-        {GLUT_RIGHT_BUTTON, GLUT_DOWN, SHIFT | CTRL | ALT, 1, 1, 1, 1, 1, 1, 119},
-        {GLUT_MIDDLE_BUTTON, GLUT_UP, SHIFT | CTRL | ALT, 1, 0, 1, 1, 1, 1, 87},
-        {GLUT_LEFT_BUTTON, GLUT_UP, 0, 0, 0, 1, 0, 0, 0, 64},
-        {GLUT_RIGHT_BUTTON, GLUT_UP, CTRL, 0, 0, 0, 0, 1, 0, 2},
-        {GLUT_RIGHT_BUTTON, GLUT_UP, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"left down", GLUT_LEFT_BUTTON, GLUT_DOWN, 0, ORBITED, 1, 0, 0},
+        {"shift sampled at a left repeat", GLUT_LEFT_BUTTON, GLUT_DOWN, SHIFT, START_VIEWER, 1, 0, 0},
+        {"middle down beside left", GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, START_VIEWER, 1, 1, 0},
+        {"left up: middle alone", GLUT_LEFT_BUTTON, GLUT_UP, 0, ZOOMED, 0, 1, 0},
+        {"ctrl sampled with middle held", GLUT_MIDDLE_BUTTON, GLUT_DOWN, CTRL, LIGHT_MOVED, 0, 1, 0},
+        {"alt beside ctrl", GLUT_MIDDLE_BUTTON, GLUT_DOWN, CTRL | ALT, START_VIEWER, 0, 1, 0},
+        {"right down beside middle", GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, START_VIEWER, 0, 1, 1},
+        {"middle up: right alone", GLUT_MIDDLE_BUTTON, GLUT_UP, 0, LIGHT_TURNED, 0, 0, 1},
+        {"ctrl with right", GLUT_RIGHT_BUTTON, GLUT_DOWN, CTRL, START_VIEWER, 0, 0, 1},
+        {"right up", GLUT_RIGHT_BUTTON, GLUT_UP, 0, START_VIEWER, 0, 0, 0},
     };
     int events = 0;
     for (const Step& s : steps) {
-        SCOPED_TRACE(++events);
+        SCOPED_TRACE(s.name);
+        setViewerDefaults();
         standIn.modifierMask = s.modifiers;
-        onMouseButton(s.button, s.state, 100, 100);
+        onMouseButton(s.button, s.state, 256, 256);
+        ++events;
         EXPECT_EQ(app.leftDown, s.left);
         EXPECT_EQ(app.middleDown, s.middle);
         EXPECT_EQ(app.rightDown, s.right);
-        EXPECT_EQ(app.shiftDown, s.shift);
-        EXPECT_EQ(app.ctrlDown, s.ctrl);
-        EXPECT_EQ(app.altDown, s.alt);
-        EXPECT_EQ(app.dragState, s.dragState);
-        EXPECT_EQ(standIn.modifierReads, events);
-        EXPECT_EQ(standIn.redisplayRequests, events);
+        EXPECT_EQ(standIn.redisplayRequests, 2 * events - 1);
+        onMouseDrag(384, 128);
+        expectViewer(s.afterDrag);
+        EXPECT_EQ(standIn.redisplayRequests, 2 * events);
     }
 }
 
 // Wheel and extra buttons arrive with other numbers: they keep the button flags but still
-// sample the modifiers, rebuild the code, store the pointer and ask for a frame.
-TEST_F(MouseTest, OtherButtonNumbersKeepTheFlagsButDoEverythingElse)
+// sample the modifiers, store the pointer and ask for a frame.
+TEST_F(MouseTest, OtherButtonNumbersKeepTheButtonsButSampleTheModifiers)
 {
     for (int button : {3, 4, 7, -1}) {
         for (int state : {GLUT_DOWN, GLUT_UP}) {
-            SCOPED_TRACE(testing::Message() << "button " << button << " state " << state);
-            resetViewer();
-            press(GLUT_LEFT_BUTTON, 256, 256);
-            AppState expected = copyOf(app);
+            for (int modifiers : {0, SHIFT | ALT}) {
+                SCOPED_TRACE(testing::Message() << "button " << button << " state " << state << " modifiers "
+                                                << modifiers);
+                resetViewer();
+                press(GLUT_LEFT_BUTTON, 256, 256);
 
-            standIn.modifierMask = SHIFT | ALT;
-            onMouseButton(button, state, 128, 384);
+                standIn.modifierMask = modifiers;
+                onMouseButton(button, state, 128, 384);
+                EXPECT_EQ(app.leftDown, 1);
+                EXPECT_EQ(app.prevMouseX, 0.5);
+                EXPECT_EQ(app.prevMouseY, 0.5);
+                EXPECT_EQ(app.mouseX, 0.25);
+                EXPECT_EQ(app.mouseY, 0.25);
+                EXPECT_EQ(standIn.redisplayRequests, 2);
+                expectViewer(START_VIEWER);
 
-            expected.shiftDown = 1;
-            expected.altDown = 1;
-            expected.dragState = 16 + 1 + 4;
-            expected.prevMouseX = 0.5;
-            expected.prevMouseY = 0.5;
-            expected.mouseX = 0.25;
-            expected.mouseY = 0.25;
-            EXPECT_TRUE(sameBytes(app, expected));
-            EXPECT_EQ(app.leftDown, 1);
-            EXPECT_EQ(app.dragState, 21);
-            EXPECT_EQ(app.mouseX, 0.25);
-            EXPECT_EQ(standIn.modifierReads, 2);
-            EXPECT_EQ(standIn.redisplayRequests, 2);
+                // Left is still held: a quarter right and up orbits, unless Shift+Alt now stops it.
+                onMouseDrag(256, 256);
+                expectViewer(modifiers == 0 ? ORBITED : START_VIEWER);
+            }
         }
     }
 }
@@ -205,7 +217,7 @@ TEST_F(MouseTest, OtherButtonNumbersKeepTheFlagsButDoEverythingElse)
 TEST_F(MouseTest, PassiveMotionChangesOnlyThePointerAndAsksForNoFrame)
 {
     press(GLUT_LEFT_BUTTON, 256, 256);
-    AppState expected = copyOf(app);
+    ViewerSnapshot expected = snapshot();
     const int redisplays = standIn.redisplayRequests;
 
     onMousePassive(384, 128);
@@ -216,10 +228,11 @@ TEST_F(MouseTest, PassiveMotionChangesOnlyThePointerAndAsksForNoFrame)
     expected.mouseY = 0.75;
     expected.mouseDX = 0.25;
     expected.mouseDY = 0.25;
-    EXPECT_TRUE(sameBytes(app, expected));
+    EXPECT_TRUE(snapshot() == expected);
     EXPECT_EQ(app.mouseDX, 0.25);
     EXPECT_EQ(app.mouseDY, 0.25);
     EXPECT_EQ(standIn.redisplayRequests, redisplays);
+    expectViewer(START_VIEWER);
 }
 
 // x over the width, y flipped against the height, the difference taken in integers; nothing is
@@ -346,7 +359,7 @@ TEST_F(MouseTest, EmptyDrawingAreaKeepsEveryFieldFiniteAndThePointerWhereItWas)
         onMouseDrag(384, 128);
         release(GLUT_LEFT_BUTTON, 384, 128);
         onReshape(size.width, size.height);
-        const AppState before = copyOf(app);
+        const ViewerSnapshot before = snapshot();
 
         const auto expectPointerKept = [&](bool motion) {
             for (double AppState::*field : DOUBLE_FIELDS)
@@ -371,9 +384,8 @@ TEST_F(MouseTest, EmptyDrawingAreaKeepsEveryFieldFiniteAndThePointerWhereItWas)
         expectPointerKept(false);
         EXPECT_EQ(app.leftDown, 1);
         EXPECT_EQ(app.ctrlDown, 1);
-        EXPECT_EQ(app.dragState, 18);
         release(GLUT_LEFT_BUTTON, 100, 400);
-        EXPECT_EQ(app.dragState, 0);
+        EXPECT_EQ(app.leftDown, 0);
 
         for (int button : {GLUT_LEFT_BUTTON, GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON}) {
             SCOPED_TRACE(testing::Message() << "button " << button);

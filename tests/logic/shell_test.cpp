@@ -42,9 +42,11 @@ TEST_F(ShellTest, CommandLineTakesUpToThreePositionalArguments)
         resetViewer();
         const std::vector<std::string> words = {"glass", "img/wood.png", "cubes/sky", "extra"};
         const std::vector<std::string> arguments(words.begin(), words.begin() + (c.argc - 1));
-        const AppState before = copyOf(app);
+        const ViewerSnapshot before = snapshot();
 
-        takeCommandLine("bin/tesmorel", parseOptions(VIEWER, arguments).options);
+        const ParsedOptions parsed = parseOptions(VIEWER, arguments);
+        takeCommandLine("bin/tesmorel", parsed.options);
+        EXPECT_EQ(app.options, &parsed.options);
 
         EXPECT_EQ(app.programName, "bin/tesmorel");
         EXPECT_EQ(app.shaderName, c.shader);
@@ -53,19 +55,20 @@ TEST_F(ShellTest, CommandLineTakesUpToThreePositionalArguments)
         EXPECT_EQ(captureStdout(printHelp), expectedHelp("bin/tesmorel", c.shader, c.texture2D, c.cubeMap));
 
         // Only the four texts change.
-        AppState expected = copyOf(app);
+        ViewerSnapshot expected = snapshot();
         expected.programName = before.programName;
         expected.shaderName = before.shaderName;
         expected.texture2DPath = before.texture2DPath;
         expected.cubeMapBase = before.cubeMapBase;
-        EXPECT_TRUE(sameBytes(expected, before));
+        EXPECT_TRUE(expected == before);
     }
 }
 
 // An empty argument is an empty value, not a missing one: its help line ends after "= ".
 TEST_F(ShellTest, EmptyArgumentsAreTakenAsEmptyValues)
 {
-    takeCommandLine("tesmorel", parseOptions(VIEWER, {"", "", "cubes/sky"}).options);
+    const ParsedOptions parsed = parseOptions(VIEWER, {"", "", "cubes/sky"});
+    takeCommandLine("tesmorel", parsed.options);
 
     EXPECT_EQ(app.shaderName, "");
     EXPECT_EQ(app.texture2DPath, "");

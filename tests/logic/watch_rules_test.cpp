@@ -139,5 +139,5 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"SecondSaveAfterALook",
                    {event(0, VS, E::Closed), due(10), checked(10), event(20, VS, E::Closed), notDue(25),
                     due(30)}}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamCase>& named) { return std::string(named.param.name); });
 } // namespace

@@ -41,7 +41,7 @@ TEST_P(QuitKeyTest, EndsWithStatusZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitKeyTest, ::testing::Values("Escape", "Q", "q"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& named) { return std::string(named.param); });
 
 // C and c step teapot, cube, sphere and back to the teapot; each is told apart by its outline.
 TEST_F(KeysTest, CyclesTeapotCubeSphere)

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  view(19, 20, 0, 10, 0, 180)},
         // Two drags add up: right 64 and down 48, then left 128 and up 96.
         DragCase{"LeftDragsAddUp", {{LEFT, 64, 48}, {LEFT, -128, -96}}, view(20, 15, -5, 10, 0, 180)}),
-    [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DragCase>& named) { return std::string(named.param.name); });
 } // namespace
 
 namespace {

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {REPORT_HEADER, "Could not open shaders/flat.fs for reading"}},
         MissingFileCase{"Vertex", FLAT_VERTEX, true,
                         {REPORT_HEADER, "Fragment shader Ok", "Could not open shaders/flat.vs for reading"}}),
-    [](const ::testing::TestParamInfo<MissingFileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MissingFileCase>& named) { return std::string(named.param.name); });
 
 // The shaders get a time that moves on by itself: with nothing pressed, the colour it drives changes.
 TEST_F(ReloadTest, TimeAnimates)

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"DisplayOptionBetween", {"flat", "-display", DISPLAY_PLACEHOLDER, "textures/wood.png"},
                         "flat", "textures/wood.png", DEFAULT_CUBE_MAP},
         CommandLineCase{"EmptyShaderName", {""}, "", DEFAULT_TEXTURE, DEFAULT_CUBE_MAP}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& named) { return std::string(named.param.name); });
 } // namespace
 
 namespace {
@@ -119,5 +119,5 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlaceCase{"Default", {"flat"}, {0, 0}},
                       PlaceCase{"GeometryPlace", {"-geometry", "+30+40", "flat"}, {30, 40}},
                       PlaceCase{"GeometryFromBottomRight", {"flat", "-geometry", "640x480-0-0"}, {640, 544}}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlaceCase>& named) { return std::string(named.param.name); });
 } // namespace

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"Touch", Save::Touch, false},
                       SaveCase{"SameBytes", Save::SameBytes, false},
                       SaveCase{"OtherFiles", Save::OtherFiles, false}),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SaveCase>& named) { return std::string(named.param.name); });
 
 using WatchTest = ViewerTest;
 

@@ -91,7 +91,7 @@ std::string largestTexture()
 {
     const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(
         std::array<int, 6>{4, 5, 2, 3, 1, 0}[face]); // +Z, -Z, +Y, -Y, -X, +X from +X's offset
-    glBindTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture.get());
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &height);

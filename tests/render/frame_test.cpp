@@ -187,7 +187,7 @@ TEST_P(LightMarkerTest, MarkerSitsWhereTheLightIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, LightMarkerTest, ::testing::ValuesIn(LIGHT_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // --- Objects, wireframe and culling -----------------------------------------------------------
 
@@ -354,7 +354,7 @@ TEST_P(ShaderInputTest, ObjectShowsTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ShaderInputTest, ::testing::ValuesIn(INPUT_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 class FrameStateTest : public FrameTest, public ::testing::WithParamInterface<LightCase> {};
 
@@ -397,7 +397,7 @@ TEST_P(FrameStateTest, TextureMatrixAndLightPositionFollowTheAngles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, FrameStateTest, ::testing::ValuesIn(LIGHT_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // --- Start-up, no program, degenerate windows, missing entry points ---------------------------
 
@@ -424,9 +424,9 @@ TEST_F(FrameTest, FirstFrameStartsTheGraphics)
     EXPECT_TRUE(probesAre(first, {{0, 0}}, mixed));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE) && glIsEnabled(GL_DEPTH_TEST) && glIsEnabled(GL_COLOR_MATERIAL));
 
-    const GLhandleARB program = app.program;
+    const GLhandleARB program = app.program.get();
     EXPECT_EQ(captureStdout(displayFrame), "");
-    EXPECT_EQ(app.program, program);
+    EXPECT_EQ(app.program.get(), program);
 }
 
 // Without a program (the fragment file could not be opened at start-up) the object is still
@@ -436,7 +436,7 @@ TEST_F(FrameTest, NoProgramDrawsWithFixedFunction)
     app.shaderName = "absent";
     app.objectIndex = 2;
     const std::string report = captureStdout([] { displayFrame(); });
-    ASSERT_EQ(app.program, 0u) << report;
+    ASSERT_EQ(app.program.get(), 0u) << report;
     const Frame frame = drawFrame("fixed_function_sphere");
     const double disc = sphereOutlineRadius(4.0, 20.0);
     EXPECT_TRUE(probesAre(frame, ring(disc * 0.9), AMBIENT_ONLY));
@@ -465,8 +465,8 @@ TEST_P(EmptyWindowTest, ProjectionStaysFinite)
 INSTANTIATE_TEST_SUITE_P(Sizes, EmptyWindowTest,
                          ::testing::Values(std::make_pair(WINDOW_WIDTH, 0), std::make_pair(0, WINDOW_HEIGHT),
                                            std::make_pair(0, 0)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& named) {
+                             return std::to_string(named.param.first) + "x" + std::to_string(named.param.second);
                          });
 
 // Which GLEW entry points a GL without them would leave null, and how the sphere must then look.
@@ -513,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Missing, MissingEntryPointTest,
                          ::testing::Values(EntryPointCase{"shader_objects", false, true, AMBIENT_ONLY},
                                            EntryPointCase{"multitexture", true, false, FLAT},
                                            EntryPointCase{"both", false, false, AMBIENT_ONLY}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // --- What the window shows ---------------------------------------------------------------------
 

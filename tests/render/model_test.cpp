@@ -73,13 +73,17 @@ protected:
         app.cameraPitch = 0.0;
         // The light and its marker at the origin, hidden inside the model.
         app.lightDistance = 1.0;
+        app.options = &options_;
     }
     void TearDown() override { unloadModel(); }
+
+    // The command line's --model.
+    Options options_;
 
     // Writes the model and draws the first frame with it, which loads it.
     Frame drawModelFrame(const std::string& name, const std::string& path)
     {
-        app.modelPath = path;
+        options_.modelPath = path;
         std::string output;
         Frame frame;
         output = captureStdout([&] { frame = drawFrame(name); });
@@ -147,7 +151,7 @@ TEST_P(ModelFormatTest, ShowsTheSilhouetteTheFitPredicts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelFormatTest, ::testing::ValuesIn(FORMATS),
-                         [](const auto& info) { return std::string(info.param.extension); });
+                         [](const auto& named) { return std::string(named.param.extension); });
 
 // The eye-space normal as a colour; straight on, it is the model's own normal.
 void writeNormalShader()

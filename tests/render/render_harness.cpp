@@ -170,6 +170,8 @@ void enterScratchDirectory()
 // light, the test window's size, and graphics not yet started.
 void resetApp()
 {
+    // The objects of the record belonged to the window closed before: they went with its context.
+    forgetGlObjects();
     app = AppState{};
     app.programName = "tesmorel_render_test";
     setViewerDefaults();

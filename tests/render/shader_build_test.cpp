@@ -92,11 +92,11 @@ TEST_F(BuildBeforeGlewTest, ReportsMissingExtensions)
     if (glCreateShaderObjectARB != nullptr)
         GTEST_SKIP() << "GLEW was initialised earlier in this process; run this test on its own";
     writeShaderPair("good", GOOD_VERTEX, GOOD_FRAGMENT);
-    app.program = 1;
+    app.program = GlProgram(1);
     app.shaderName = "good";
     EXPECT_EQ(splitLines(captureStdout(buildShaderProgram)),
               (std::vector<std::string>{HEADER, NO_EXTENSIONS}));
-    EXPECT_EQ(app.program, 0u);
+    EXPECT_EQ(app.program.get(), 0u);
 }
 
 // Builds with GLEW initialised and the object-creating entry points recorded.
@@ -136,7 +136,7 @@ protected:
         build("good");
         createdShaders.clear();
         createdPrograms.clear();
-        return app.program;
+        return app.program.get();
     }
 
 private:
@@ -249,7 +249,7 @@ TEST_P(BuildEndingTest, ReportsAndStoresTheProgram)
     EXPECT_EQ(report, expandLogs(buildCase.report));
 
     if (buildCase.outcome == Outcome::KEPT) {
-        EXPECT_EQ(app.program, before);
+        EXPECT_EQ(app.program.get(), before);
         EXPECT_TRUE(glIsProgram(before));
         EXPECT_TRUE(createdPrograms.empty());
         // A fragment shader compiled for a build that ended at the vertex file is freed at once.
@@ -260,8 +260,8 @@ TEST_P(BuildEndingTest, ReportsAndStoresTheProgram)
 
     ASSERT_EQ(createdPrograms.size(), 1u);
     ASSERT_EQ(createdShaders.size(), 2u);
-    EXPECT_EQ(app.program, createdPrograms[0]);
-    EXPECT_EQ(objectParameter(app.program, GL_OBJECT_LINK_STATUS_ARB),
+    EXPECT_EQ(app.program.get(), createdPrograms[0]);
+    EXPECT_EQ(objectParameter(app.program.get(), GL_OBJECT_LINK_STATUS_ARB),
               buildCase.outcome == Outcome::LINKED ? GL_TRUE : GL_FALSE);
     EXPECT_FALSE(objectExists(before)) << "the replaced program " << before << " was not deleted";
     for (GLhandleARB shader : createdShaders) {
@@ -272,7 +272,7 @@ TEST_P(BuildEndingTest, ReportsAndStoresTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, BuildEndingTest, ::testing::ValuesIn(BUILD_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // Rebuild after rebuild (F5 pressed again and again), only the latest program and its two shaders
 // stay alive: what the GL holds does not grow with the number of builds.
@@ -289,10 +289,10 @@ TEST_F(ShaderBuildTest, RebuildsLeaveOnlyTheLatestObjects)
         EXPECT_FALSE(objectExists(createdPrograms[i])) << "program of build " << i << " left behind";
     for (std::size_t i = 0; i + 2 < createdShaders.size(); ++i)
         EXPECT_FALSE(objectExists(createdShaders[i])) << "shader " << i << " left behind";
-    EXPECT_EQ(app.program, createdPrograms.back());
-    EXPECT_TRUE(glIsProgram(app.program));
+    EXPECT_EQ(app.program.get(), createdPrograms.back());
+    EXPECT_TRUE(glIsProgram(app.program.get()));
     GLint attached = 0;
-    glGetProgramiv(app.program, GL_ATTACHED_SHADERS, &attached);
+    glGetProgramiv(app.program.get(), GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 2);
 }
 
@@ -315,7 +315,7 @@ TEST_F(ShaderBuildTest, FailureWithEmptyLogPrintsTheHeading)
               (std::vector<std::string>{HEADER, FRAGMENT_HEADING, "", VERTEX_OK, LINK_HEADING, ""}));
     ASSERT_EQ(createdShaders.size(), 2u);
     EXPECT_EQ(objectParameter(createdShaders[0], GL_OBJECT_COMPILE_STATUS_ARB), GL_FALSE);
-    EXPECT_EQ(objectParameter(app.program, GL_OBJECT_LINK_STATUS_ARB), GL_FALSE);
+    EXPECT_EQ(objectParameter(app.program.get(), GL_OBJECT_LINK_STATUS_ARB), GL_FALSE);
 }
 
 // A shader name far longer than any fixed path buffer: the paths are built whole, both in the
@@ -335,7 +335,7 @@ TEST_F(ShaderBuildTest, VeryLongShaderNameKeepsTheWholePath)
     std::filesystem::create_directories("shaders/" + nestedName.substr(0, nestedName.rfind('/')));
     writeShaderPair(nestedName, GOOD_VERTEX, GOOD_FRAGMENT);
     EXPECT_EQ(build(nestedName), (std::vector<std::string>{HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}));
-    EXPECT_NE(app.program, 0u);
+    EXPECT_NE(app.program.get(), 0u);
 }
 
 // A log far longer than any fixed buffer is printed whole: 2000 undeclared names give 2000 lines,
@@ -407,13 +407,13 @@ TEST_P(SpecialFileTest, IsRefusedAsUnreadable)
             expected.push_back(FRAGMENT_OK);
         expected.push_back("Could not open " + path + " for reading");
         EXPECT_EQ(build("special"), expected) << extension;
-        EXPECT_EQ(app.program, before) << extension;
+        EXPECT_EQ(app.program.get(), before) << extension;
         std::filesystem::remove(path);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest, ::testing::ValuesIn(SPECIAL_FILES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // Any one of the five extensions missing gives the same short report and sets the program to 0,
 // creating nothing.
@@ -434,7 +434,7 @@ TEST_P(MissingExtensionTest, ReportsAndClearsTheProgram)
     const GlewOverride<GLboolean> missing(flag, GL_FALSE);
 
     EXPECT_EQ(build("good"), (std::vector<std::string>{HEADER, NO_EXTENSIONS}));
-    EXPECT_EQ(app.program, 0u);
+    EXPECT_EQ(app.program.get(), 0u);
     EXPECT_TRUE(createdShaders.empty());
     EXPECT_TRUE(createdPrograms.empty());
 }
@@ -443,5 +443,5 @@ INSTANTIATE_TEST_SUITE_P(EachExtension, MissingExtensionTest,
                          ::testing::Values("GL_ARB_shading_language_100", "GL_ARB_fragment_shader",
                                            "GL_ARB_shader_objects", "GL_ARB_vertex_shader",
                                            "GL_ARB_multitexture"),
-                         [](const auto& info) { return std::string(info.param).substr(3); });
+                         [](const auto& named) { return std::string(named.param).substr(3); });
 } // namespace

@@ -48,13 +48,13 @@ TexImage readTexture(GLenum bindTarget, GLuint texture, GLenum imageTarget)
 // Level 0 of the 2D texture.
 TexImage read2D()
 {
-    return readTexture(GL_TEXTURE_2D, app.texture2D, GL_TEXTURE_2D);
+    return readTexture(GL_TEXTURE_2D, app.texture2D.get(), GL_TEXTURE_2D);
 }
 
 // Level 0 of one cube-map face, by its index in the face order.
 TexImage readFace(std::size_t face)
 {
-    return readTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture, FACE_TARGETS[face]);
+    return readTexture(GL_TEXTURE_CUBE_MAP, app.cubeMapTexture.get(), FACE_TARGETS[face]);
 }
 
 // Whether every texel is within the tolerance of its expected colour.
@@ -186,7 +186,7 @@ TEST_P(ImageLayoutTest, UploadsTrueColours)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ImageLayoutTest, ::testing::ValuesIn(LAYOUT_CASES),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& named) { return std::string(named.param.label); });
 
 // An image that does not load gives one line naming it and is not uploaded; loading goes on with
 // the next image, so the cube map is filled all the same.
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadImageTest,
                          ::testing::Values(std::make_pair("missing", std::string()),
                                            std::make_pair("not_an_image", std::string("plain text, no pixels\n")),
                                            std::make_pair("truncated", halfAValidPng())),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& named) { return std::string(named.param.first); });
 
 // Every face file lands on its face of the cube map. The base is a plain prefix: a base that ends
 // in ".png" gets the suffix and another ".png" after it (decoys without the extension are ignored).
@@ -273,8 +273,8 @@ TEST_F(TextureTest, LeavesTheLastingStateAsTheFrameExpects)
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
 
-    const std::pair<GLenum, GLuint> textures[] = {{GL_TEXTURE_2D, app.texture2D},
-                                                  {GL_TEXTURE_CUBE_MAP, app.cubeMapTexture}};
+    const std::pair<GLenum, GLuint> textures[] = {{GL_TEXTURE_2D, app.texture2D.get()},
+                                                  {GL_TEXTURE_CUBE_MAP, app.cubeMapTexture.get()}};
     for (const auto& [target, texture] : textures) {
         glBindTexture(target, texture);
         const std::pair<GLenum, GLint> parameters[] = {
@@ -288,7 +288,7 @@ TEST_F(TextureTest, LeavesTheLastingStateAsTheFrameExpects)
     }
     // Level 1 of a 2 by 2 image is the 1 by 1 mean of its four texels.
     GLubyte mean[3] = {};
-    glBindTexture(GL_TEXTURE_2D, app.texture2D);
+    glBindTexture(GL_TEXTURE_2D, app.texture2D.get());
     glGetTexImage(GL_TEXTURE_2D, 1, GL_RGB, GL_UNSIGNED_BYTE, mean);
     EXPECT_TRUE(colourNear({mean[0], mean[1], mean[2]}, {125, 125, 80}));
 }

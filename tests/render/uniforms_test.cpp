@@ -41,6 +41,7 @@ protected:
         app.objectIndex = 2;
         app.cameraPitch = 0.0;
         app.lightDistance = 1.0;
+        app.options = &options_;
     }
 
     // The first frame's console lines, and its middle pixel in colour_.
@@ -53,6 +54,8 @@ protected:
     }
 
     Rgb colour_;
+    // The command line's settings of the test.
+    Options options_;
 };
 
 // One kind of value: the fixture's declarations and colour, the settings, and the colour they give.
@@ -78,10 +81,10 @@ TEST_P(UniformValueTest, SettingShowsInThePicture)
     const ValueCase& c = GetParam();
     writeProbePair("probe", c.declarations, c.colour);
     app.shaderName = "probe";
-    app.uniformSettings = c.settings;
+    options_.uniforms = c.settings;
 
     EXPECT_EQ(firstFrame(c.label), CLEAN_REPORT);
-    EXPECT_EQ(app.refusedSettings, 0);
+    EXPECT_EQ(app.lastBuild.refusedSettings, 0);
     EXPECT_TRUE(colourNear(colour_, c.expected));
 }
 
@@ -104,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Frame", "0.1,0.2,0.3,0.4,0.5,0.6"}}, {128, 153, 51}},
         ValueCase{"array elements", "uniform float Weights[3];", "vec4(Weights[0], Weights[1], Weights[2], 1.0)",
                   {{"Weights[1]", "0.5"}, {"Weights[2]", "0.25"}, {"Weights", "0.2"}}, {51, 128, 64}}),
-    [](const auto& info) {
-        std::string name = info.param.label;
+    [](const auto& named) {
+        std::string name = named.param.label;
         for (char& ch : name)
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
@@ -125,7 +128,7 @@ TEST_F(UniformsTest, TexturesGoOnUnitsOfTheirOwnBesideTheViewers)
                    "vec4(texture2D(Pattern, vec2(0.5)).r, textureCube(Sky, vec3(0.0, 0.0, 1.0)).g,"
                    " 0.5 * texture2D(Tex2D, vec2(0.5)).b + 0.5 * textureCube(TexCube, vec3(0.0, 0.0, 1.0)).b, 1.0)");
     app.shaderName = "textured";
-    app.textureSettings = {{"Pattern", "tex/pattern.png"}, {"Sky", "tex/sky"}};
+    options_.textures = {{"Pattern", "tex/pattern.png"}, {"Sky", "tex/sky"}};
 
     EXPECT_EQ(firstFrame("author_textures"), CLEAN_REPORT);
     EXPECT_TRUE(colourNear(colour_, {200, 150, 255}));
@@ -140,7 +143,7 @@ TEST_F(UniformsTest, ValuesAreSetAgainOnEveryBuild)
 {
     writeProbePair("swap", "uniform vec3 Tint;", "vec4(Tint, 1.0)");
     app.shaderName = "swap";
-    app.uniformSettings = {{"Tint", "1,0,0"}};
+    options_.uniforms = {{"Tint", "1,0,0"}};
     firstFrame("before_rebuild");
     ASSERT_TRUE(colourNear(colour_, RED));
 
@@ -175,16 +178,16 @@ TEST_P(SettingProblemTest, PrintsOneLineAfterTheReportAndGoesOn)
     writeProbePair("brick", "uniform vec3 Tint;\nuniform float Weights[2];\nuniform sampler2D Pattern;",
                    "vec4(Tint, 0.0) + vec4(0.0, Weights[0] + Weights[1], texture2D(Pattern, vec2(0.5)).b, 1.0)");
     app.shaderName = "brick";
-    app.uniformSettings = {{"Tint", "1,0,0"}};
-    app.uniformSettings.insert(app.uniformSettings.end(), c.uniforms.begin(), c.uniforms.end());
+    options_.uniforms = {{"Tint", "1,0,0"}};
+    options_.uniforms.insert(options_.uniforms.end(), c.uniforms.begin(), c.uniforms.end());
     writeSolidPng("tex/black.png", BACKGROUND);
-    app.textureSettings = {{"Pattern", "tex/black.png"}};
-    app.textureSettings.insert(app.textureSettings.end(), c.textures.begin(), c.textures.end());
+    options_.textures = {{"Pattern", "tex/black.png"}};
+    options_.textures.insert(options_.textures.end(), c.textures.begin(), c.textures.end());
 
     std::vector<std::string> expected = CLEAN_REPORT;
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(firstFrame(c.label), expected);
-    EXPECT_EQ(app.refusedSettings, c.refused);
+    EXPECT_EQ(app.lastBuild.refusedSettings, c.refused);
     EXPECT_TRUE(colourNear(colour_, RED));
 }
 
@@ -219,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Uniform Tint is a vec3: --texture takes a sampler2D or a samplerCube"},
                     1},
         ProblemCase{"image that does not load", {}, {{"Pattern", "tex/none.png"}}, {"Could not load image tex/none.png"}, 0}),
-    [](const auto& info) {
-        std::string name = info.param.label;
+    [](const auto& named) {
+        std::string name = named.param.label;
         for (char& ch : name)
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;

@@ -24,7 +24,7 @@ bool sequenceWanted(const Options& options);
 // Status 0 and no message when the sequence can go ahead.
 SequenceEnd refuseSequence(const Options& options);
 
-// Draws the frames through the viewer's displayFrame into the bound target and writes them, with
+// Draws the frames through the viewer's drawScene into the bound target and writes them, with
 // a progress line on standard error for long runs; the graphics start-up must have run and built
 // the pair. A SIGINT or SIGTERM stops it cleanly between two frames.
 SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target);

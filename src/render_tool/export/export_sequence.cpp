@@ -1,5 +1,5 @@
 // The frame loop of a sequence: each frame's scene set in the state record, drawn by the viewer's
-// displayFrame, read back and handed to the output's writer thread.
+// drawScene, read back and handed to the output's writer thread.
 #include "render_tool/export/export.h"
 
 #include "app/app_state.h"
@@ -21,7 +21,6 @@
 #include <iostream>
 
 namespace {
-constexpr int EXIT_BAD_COMMAND_LINE = 2;
 // The exit status of a run stopped by a signal, added to the signal's number as shells do.
 constexpr int EXIT_SIGNAL_BASE = 128;
 constexpr const char* ENCODER_PROGRAM = "ffmpeg";
@@ -140,7 +139,7 @@ SequenceEnd refuseSequence(const Options& options)
     return {};
 }
 
-// Draws the frames through the viewer's displayFrame into the bound target and writes them.
+// Draws the frames through the viewer's drawScene into the bound target and writes them.
 SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target)
 {
     std::string problem;
@@ -170,7 +169,7 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
-        displayFrame();
+        drawScene();
         if (!writer.push(target.readPixels()))
             break;
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;

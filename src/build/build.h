@@ -1,0 +1,64 @@
+// The shader pair built into a program: a value that says what the build read, what the compiler
+// and the linker said, the program, and what the author's settings gave. It prints nothing.
+#pragma once
+
+#include "gl/gl_objects.h"
+#include "options/options.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The file extensions of the pair's two files.
+constexpr const char* FRAGMENT_EXTENSION = ".fs";
+constexpr const char* VERTEX_EXTENSION = ".vs";
+
+// One stage of a build: what was read and what the compiler said.
+struct StageResult {
+    std::string path;       // the file tried; empty when the build did not reach the stage
+    bool readWhole = false; // whether the file was read whole
+    std::string source;     // its bytes as read, byte-order mark included
+    std::string readProblem; // why it was not read whole
+    std::string compileLog; // the compiler's log, as the GL gave it
+    bool compiled = false;  // the compile status
+};
+
+// What a build did, stage by stage. A build stops at the first file it cannot read; a stage it did
+// not reach is left empty.
+struct BuildResult {
+    // The GL lacks the extensions shaders need: nothing was read or built.
+    bool extensionsMissing = false;
+    StageResult fragment;
+    StageResult vertex;
+    // Whether the two stages were linked, the linker's log and the link status.
+    bool linkTried = false;
+    std::string linkLog;
+    bool linked = false;
+    // The new program: made whenever both files were read, linked or not; empty otherwise.
+    GlProgram program;
+    // The lines the --uniform and --texture settings gave, in their order, and how many of the
+    // settings were refused; set only for a program that linked.
+    std::vector<std::string> settingLines;
+    int refusedSettings = 0;
+    // The texture target each --texture sampler wants (0: none), in the order of the settings;
+    // set only for a program that linked.
+    std::vector<GLenum> samplerTargets;
+
+    // True when both stages compiled and the program linked.
+    bool built() const { return linked && fragment.compiled && vertex.compiled; }
+};
+
+// The bytes of the pair's files that a caller has already read, handed to the build so that the
+// files are not read twice; a file given no bytes is read by the build.
+struct PairSources {
+    std::optional<std::string> fragment;
+    std::optional<std::string> vertex;
+};
+
+// Reads, compiles and links "<pairPath>.fs" and "<pairPath>.vs", then sets the --uniform and
+// --texture settings of the options on the program when it linked. Needs a current GL context and
+// GLEW's entry points; prints nothing.
+BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given = {});
+
+// What failed in a build that did not give a working program, as a short phrase; empty when it built.
+std::string buildProblem(const BuildResult& result);
