@@ -30,7 +30,12 @@ void startGraphics()
     // Entry points and extension flags; the viewer goes on whatever GLEW reports.
     glewInit();
 
-    // The scene's resources.
+    // The scene's resources. Buffers of an earlier start-up go first, while the context, which may
+    // be a new one, holds none that their release could hit.
+    unloadModel();
+    const std::string objectsProblem = makeObjectBuffers();
+    if (!objectsProblem.empty())
+        printLine("Could not make the objects: " + objectsProblem);
     loadTextures();
     loadGivenModel();
     buildShaderProgram();
