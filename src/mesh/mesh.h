@@ -46,8 +46,9 @@ struct Mesh {
     std::size_t faceCount() const { return indices.size() / cornersPerFace(); }
 };
 
-// The teapot of size 7 from Newell's 32 Bezier patches, spout towards +X and lid towards +Y, its
-// base at y = -5.25: each patch a grid of its own with its patch coordinates as s and t.
+// The teapot of size 7 from Newell's 32 Bezier patches, spout towards +X and lid towards +Y,
+// centred on y = 0 from its base to its knob: each patch a grid of its own, with its patch
+// coordinates as s and t.
 Mesh makeTeapot();
 
 // The cube from -5 to 5 on every axis: six quads with a normal each and the corners' texture

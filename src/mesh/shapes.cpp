@@ -65,8 +65,9 @@ Mesh makeSphere()
             const Vec3 n = onUnitSphere(j * sliceStep, i * stackStep);
             mesh.positions.push_back({n.x * SPHERE_RADIUS, n.y * SPHERE_RADIUS, n.z * SPHERE_RADIUS});
             mesh.normals.push_back(n);
-            // At a pole each slice's triangle has its own vertex there, in the middle of its s.
-            const bool pole = i == 0 || i == SPHERE_STACKS;
+            // At a pole each slice's triangle has its own vertex there, in the middle of its s (the
+            // last, which no triangle uses, stays at s = 1).
+            const bool pole = (i == 0 || i == SPHERE_STACKS) && j != SPHERE_SLICES;
             const double s = (j + (pole ? 0.5 : 0.0)) / SPHERE_SLICES;
             mesh.texCoords.push_back({static_cast<float>(s), static_cast<float>(1.0 - static_cast<double>(i) / SPHERE_STACKS)});
         }
