@@ -4,19 +4,9 @@
 #include "model/buffers.h"
 #include "model/model_data.h"
 
-#include <memory>
-
 namespace {
-// Freed by unloadModel only, never by a static destructor: at the process's exit the GL context
-// the buffers belong to may already be gone.
-ModelBuffers* loaded = nullptr;
-
-// True when the GL has buffer objects and the draw call the model needs.
-bool bufferEntryPointsLoaded()
-{
-    return glGenBuffers != nullptr && glBindBuffer != nullptr && glBufferData != nullptr
-        && glDeleteBuffers != nullptr && glDrawRangeElements != nullptr && glClientActiveTexture != nullptr;
-}
+// The loaded model's buffers, freed by unloadModel or by the next load.
+ProgramOwned<MeshBuffers> loaded;
 } // namespace
 
 bool loadModel(const std::string& path, std::string& problem)
@@ -34,21 +24,25 @@ bool loadModel(const std::string& path, std::string& problem)
     }
     fitToSphere(model, MODEL_RADIUS);
 
-    auto buffers = std::make_unique<ModelBuffers>();
-    if (!uploadModel(model, *buffers, problem))
+    if (!uploadModel(model, loaded.emplace(), problem)) {
+        unloadModel();
         return false;
-    loaded = buffers.release();
+    }
     return true;
+}
+
+const MeshBuffers* loadedModelBuffers()
+{
+    return loaded.get();
 }
 
 void drawModel()
 {
-    if (loaded != nullptr)
-        drawModelBuffers(*loaded);
+    if (const MeshBuffers* buffers = loaded.get())
+        drawMeshBuffers(*buffers);
 }
 
 void unloadModel()
 {
-    delete loaded;
-    loaded = nullptr;
+    loaded.reset();
 }

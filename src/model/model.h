@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct MeshBuffers;
+
 // The radius of the sphere about the origin that a loaded model is scaled and centred to fit.
 constexpr float MODEL_RADIUS = 4.0f;
 
@@ -10,6 +12,10 @@ constexpr float MODEL_RADIUS = 4.0f;
 // replacing any model loaded before; false, with a one-line reason, when it cannot be drawn (no
 // model is loaded then). Needs a current GL context.
 bool loadModel(const std::string& path, std::string& problem);
+
+// The loaded model's buffers, for drawing it with attributes of the caller's; none when no model
+// is loaded.
+const MeshBuffers* loadedModelBuffers();
 
 // Draws the loaded model, one indexed draw call per mesh, with the current program and state;
 // draws nothing when none is loaded.

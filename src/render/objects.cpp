@@ -1,71 +1,49 @@
-// The objects of the scene: teapot, cube and sphere, and the author's model when one is loaded.
+// The objects of the scene: teapot, cube and sphere in buffer objects of their own, and the
+// author's model when one is loaded.
 #include "render/render.h"
 
 #include "app/app_state.h"
+#include "mesh/mesh.h"
+#include "model/buffers.h"
 #include "model/model.h"
 
-#include <GL/freeglut.h>
-
-#include <iterator>
+#include <array>
 
 namespace {
-constexpr GLdouble TEAPOT_SIZE = 7.0;
-constexpr GLdouble SPHERE_RADIUS = 4.0;
-constexpr GLint SPHERE_SLICES = 20;
-constexpr GLint SPHERE_STACKS = 20;
+// The built-in objects' makers, in the order the C key cycles through them.
+Mesh (*const MAKERS[OBJECT_COUNT])() = {makeTeapot, makeCube, makeSphere};
 
-// One face of the cube: its normal and its four corners, counter-clockwise seen from outside.
-struct CubeFace {
-    GLfloat normal[3];
-    struct Corner {
-        GLint texCoord[2];
-        GLint vertex[3];
-    } corners[4];
-};
-
-const CubeFace CUBE_FACES[] = {
-    {{0, 0, -1}, {{{0, 1}, {5, -5, -5}}, {{1, 1}, {-5, -5, -5}}, {{1, 0}, {-5, 5, -5}}, {{0, 0}, {5, 5, -5}}}},
-    {{0, 0, 1}, {{{0, 0}, {-5, -5, 5}}, {{1, 0}, {5, -5, 5}}, {{1, 1}, {5, 5, 5}}, {{0, 1}, {-5, 5, 5}}}},
-    {{1, 0, 0}, {{{0, 1}, {5, 5, -5}}, {{1, 1}, {5, 5, 5}}, {{1, 0}, {5, -5, 5}}, {{0, 0}, {5, -5, -5}}}},
-    {{-1, 0, 0}, {{{0, 0}, {-5, -5, -5}}, {{1, 0}, {-5, -5, 5}}, {{1, 1}, {-5, 5, 5}}, {{0, 1}, {-5, 5, -5}}}},
-    {{0, 1, 0}, {{{0, 0}, {-5, 5, 5}}, {{0, 1}, {5, 5, 5}}, {{1, 1}, {5, 5, -5}}, {{1, 0}, {-5, 5, -5}}}},
-    {{0, -1, 0}, {{{0, 0}, {-5, -5, -5}}, {{0, 1}, {5, -5, -5}}, {{1, 1}, {5, -5, 5}}, {{1, 0}, {-5, -5, 5}}}},
-};
-
-// The teapot's faces are wound clockwise, so that winding counts as front while it is drawn.
-void drawTeapot()
-{
-    glFrontFace(GL_CW);
-    glutSolidTeapot(TEAPOT_SIZE);
-    glFrontFace(GL_CCW);
-}
-
-// The cube from -5 to 5 on every axis, with a normal per face and a texture coordinate per corner.
-void drawCube()
-{
-    glBegin(GL_QUADS);
-    for (const CubeFace& face : CUBE_FACES) {
-        glNormal3f(face.normal[0], face.normal[1], face.normal[2]);
-        for (const CubeFace::Corner& corner : face.corners) {
-            glTexCoord2i(corner.texCoord[0], corner.texCoord[1]);
-            glVertex3i(corner.vertex[0], corner.vertex[1], corner.vertex[2]);
-        }
-    }
-    glEnd();
-}
-
-void drawSphere()
-{
-    glutSolidSphere(SPHERE_RADIUS, SPHERE_SLICES, SPHERE_STACKS);
-}
-
-// The objects in the order the C key cycles through them.
-void (*const OBJECTS[])() = {drawTeapot, drawCube, drawSphere, drawModel};
+// The built-in objects' buffers, made by makeObjectBuffers, in the order of their makers.
+ProgramOwned<std::array<MeshBuffers, OBJECT_COUNT>> objects;
 } // namespace
 
-// Draws the object that app.objectIndex names; any other index draws nothing.
+std::string makeObjectBuffers()
+{
+    objects.reset();
+    if (!bufferEntryPointsLoaded())
+        return "the GL has no buffer objects to hold them";
+    std::array<MeshBuffers, OBJECT_COUNT>& made = objects.emplace();
+    std::string problem;
+    for (std::size_t object = 0; object < made.size(); ++object)
+        if (!uploadMesh(MAKERS[object](), made[object], problem)) {
+            objects.reset();
+            return problem;
+        }
+    return std::string();
+}
+
+const MeshBuffers* objectBuffers(std::int32_t objectIndex)
+{
+    if (objectIndex == MODEL_OBJECT)
+        return loadedModelBuffers();
+    std::array<MeshBuffers, OBJECT_COUNT>* made = objects.get();
+    if (made == nullptr || objectIndex < 0 || objectIndex >= OBJECT_COUNT)
+        return nullptr;
+    return &(*made)[static_cast<std::size_t>(objectIndex)];
+}
+
 void drawObject()
 {
-    if (app.objectIndex >= 0 && app.objectIndex < static_cast<int>(std::size(OBJECTS)))
-        OBJECTS[app.objectIndex]();
+    if (const MeshBuffers* buffers = objectBuffers(app.objectIndex))
+        drawMeshBuffers(*buffers);
 }

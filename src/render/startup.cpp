@@ -45,7 +45,12 @@ void startGraphics(StartFor what)
     if (what == StartFor::Builds)
         return;
 
-    // The scene's resources.
+    // The scene's resources. Buffers of an earlier start-up go first, while the context, which may
+    // be a new one, holds none that their release could hit.
+    unloadModel();
+    const std::string objectsProblem = makeObjectBuffers();
+    if (!objectsProblem.empty())
+        printLine("Could not make the objects: " + objectsProblem);
     loadTextures();
     loadGivenModel();
     buildShaderProgram();

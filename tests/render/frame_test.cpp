@@ -5,6 +5,7 @@
 #include "render_harness.h"
 
 #include "app/app_state.h"
+#include "model/buffers.h"
 #include "render/render.h"
 #include "resources/shader_program.h"
 
@@ -269,6 +270,53 @@ TEST_F(FrameTest, ObjectsShowTheirOutlines)
     const Frame sphere = drawFrame("sphere");
     EXPECT_TRUE(probesAre(sphere, ring(disc * 0.9), FLAT));
     EXPECT_TRUE(probesAre(sphere, ring(disc * 1.1), BACKGROUND));
+}
+
+// Generic vertex attributes fed from an object's own buffers carry what the classic arrays carry
+// (normal, texture coordinates) and tangents of unit length square to the normal: every pixel of
+// each object shows the shader's agreement. Nothing is there for an index that names no object.
+TEST_F(FrameTest, GenericAttributesReadTheObjectsBuffers)
+{
+    writeShaderPair("attributes",
+                    "attribute vec3 meshNormal;\n"
+                    "attribute vec2 meshTexCoord;\n"
+                    "attribute vec4 meshTangent;\n"
+                    "varying float agrees;\n"
+                    "void main() {\n"
+                    "    bool same = distance(meshNormal, gl_Normal) < 1e-5\n"
+                    "        && distance(meshTexCoord, gl_MultiTexCoord0.st) < 1e-5\n"
+                    "        && abs(length(meshTangent.xyz) - 1.0) < 1e-3 && abs(dot(meshTangent.xyz, gl_Normal)) < 1e-3\n"
+                    "        && abs(meshTangent.w) == 1.0;\n"
+                    "    agrees = same ? 1.0 : 0.0;\n"
+                    "    gl_Position = ftransform();\n"
+                    "}\n",
+                    "varying float agrees;\n"
+                    "void main() { gl_FragColor = agrees > 0.999 ? vec4(0.0, 1.0, 0.0, 1.0) : vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    app.shaderName = "attributes";
+    captureStdout(displayFrame);
+    // Locations of the test's choosing, clear of 0, which the GL shares with gl_Vertex.
+    const std::pair<const char*, VertexQuantity> attributes[] = {
+        {"meshNormal", VertexQuantity::NORMAL}, {"meshTexCoord", VertexQuantity::TEX_COORD}, {"meshTangent", VertexQuantity::TANGENT}};
+    GLuint location = 5;
+    for (const auto& [name, quantity] : attributes)
+        glBindAttribLocation(app.program, location++, name);
+    glLinkProgram(app.program);
+
+    for (std::int32_t object = 0; object < OBJECT_COUNT; ++object) {
+        app.objectIndex = object;
+        const MeshBuffers* buffers = objectBuffers(object);
+        ASSERT_NE(buffers, nullptr);
+        location = 5;
+        for (const auto& [name, quantity] : attributes)
+            EXPECT_TRUE(bindAttribute(*buffers, quantity, location++)) << name;
+        const Frame frame = drawFrame("attributes_" + std::to_string(object));
+        for (location = 5; location < 8; ++location)
+            releaseAttribute(location);
+        EXPECT_GT(frame.count(MATCH), 1000) << "object " << object;
+        EXPECT_EQ(frame.count(MATCH), frame.coveredCount()) << "object " << object;
+    }
+    EXPECT_EQ(objectBuffers(MODEL_OBJECT), nullptr);
+    EXPECT_EQ(objectBuffers(-1), nullptr);
 }
 
 // In wireframe the cube's front face is an outline with background inside it; the faces turned
