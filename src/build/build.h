@@ -15,12 +15,12 @@ constexpr const char* VERTEX_EXTENSION = ".vs";
 
 // One stage of a build: what was read and what the compiler said.
 struct StageResult {
-    std::string path;       // the file tried; empty when the build did not reach the stage
-    bool readWhole = false; // whether the file was read whole
-    std::string source;     // its bytes as read, byte-order mark included
+    std::string path;        // the file tried; empty when the build did not reach the stage
+    bool readWhole = false;  // whether the file was read whole
+    std::string source;      // its bytes as read, byte-order mark included
     std::string readProblem; // why it was not read whole
-    std::string compileLog; // the compiler's log, as the GL gave it
-    bool compiled = false;  // the compile status
+    std::string compileLog;  // the compiler's log, as the GL gave it
+    bool compiled = false;   // the compile status
 };
 
 // What a build did, stage by stage. A build stops at the first file it cannot read; a stage it did
