@@ -21,7 +21,6 @@ namespace {
 constexpr int WINDOW_X = 0;
 constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
-constexpr int EXIT_BAD_COMMAND_LINE = 2;
 
 // Idle time with --watch: the saves of the pair are looked for before the animation step.
 void onIdleWatching()

@@ -299,8 +299,8 @@ TEST_F(FrameTest, GenericAttributesReadTheObjectsBuffers)
         {"meshNormal", VertexQuantity::NORMAL}, {"meshTexCoord", VertexQuantity::TEX_COORD}, {"meshTangent", VertexQuantity::TANGENT}};
     GLuint location = 5;
     for (const auto& [name, quantity] : attributes)
-        glBindAttribLocation(app.program, location++, name);
-    glLinkProgram(app.program);
+        glBindAttribLocation(app.program.get(), location++, name);
+    glLinkProgram(app.program.get());
 
     for (std::int32_t object = 0; object < OBJECT_COUNT; ++object) {
         app.objectIndex = object;
