@@ -2,6 +2,9 @@
 // once, and turning a crash, a time-out or a refusal into a reason.
 #include "decode/decode.h"
 #include "decode/protocol.h"
+#include "sys/child_process.h"
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,12 +43,11 @@ constexpr int PIPE_BYTES = 1 << 20;
 // benchmark, whose executables live in other folders of the build).
 std::string findDecoder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / DECODER_NAME;
+    const std::string self = executablePath();
+    if (!self.empty()) {
+        const std::string beside = folderOf(self) + "/" + DECODER_NAME;
         if (access(beside.c_str(), X_OK) == 0)
-            return beside.string();
+            return beside;
     }
     return TESMOREL_DECODER_BUILD_PATH;
 }
@@ -80,15 +82,14 @@ std::string secondsText(double seconds)
 // One helper process and the pipe of its reply; killed and reaped if still running when it goes.
 struct DecodeBatch::Decoder {
     DecodeLimits limits;
-    pid_t pid = -1;
-    int fd = -1;
+    ChildProcess child; // a helper of this process's own
+    pid_t servedPid = -1; // a fork server's child, which this process cannot reap
+    FileDescriptor output;
     Clock::time_point deadline;
     ReplyHeader header;
     std::size_t headerReceived = 0;
     std::vector<unsigned char> payload; // sized from the header, filled as it comes
     std::size_t payloadReceived = 0;
-    bool ownChild = true; // false for a fork server's child, which this process cannot reap
-    bool reaped = false;
     int status = 0;
     bool finished = false;
     std::string failure; // set when the client itself ended the decode, or could not start it
@@ -102,23 +103,16 @@ struct DecodeBatch::Decoder {
     // Kills the helper if it may still run; reaps it when it is this process's child.
     void stop()
     {
-        if (pid <= 0 || reaped)
-            return;
-        if (ownChild) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        } else if (!finished) {
-            kill(pid, SIGKILL);
+        if (child.running()) {
+            child.signal(SIGKILL);
+            status = child.wait();
+        } else if (servedPid > 0 && !finished) {
+            kill(servedPid, SIGKILL);
         }
-        reaped = true;
+        servedPid = -1;
     }
 
-    void closeOutput()
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
+    void closeOutput() { output.reset(); }
 
     // Ends the decode with the reason, killing the helper if it still runs.
     void endWith(const std::string& reason)
@@ -154,12 +148,12 @@ struct DecodeBatch::Decoder {
     // the output is closed at its end or once the reply is whole.
     void readAvailable()
     {
-        while (fd >= 0) {
+        while (output.valid()) {
             unsigned char* into = headerComplete() ? payload.data() + payloadReceived
                                                    : reinterpret_cast<unsigned char*>(&header) + headerReceived;
             const std::size_t wanted = headerComplete() ? payload.size() - payloadReceived
                                                         : sizeof header - headerReceived;
-            const ssize_t count = read(fd, into, wanted);
+            const ssize_t count = read(output.get(), into, wanted);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0 && errno == EAGAIN)
@@ -177,7 +171,7 @@ struct DecodeBatch::Decoder {
             }
             // A whole reply is the outcome: the helper's exit is not waited for (it is reaped
             // when the batch goes), only its exit status tells anything about a reply cut short.
-            if (fd >= 0 && replyComplete()) {
+            if (output.valid() && replyComplete()) {
                 closeOutput();
                 finished = true;
             }
@@ -188,18 +182,14 @@ struct DecodeBatch::Decoder {
     // fork server's child has nothing more to tell once its output has ended.
     void checkExit()
     {
-        if (finished || fd >= 0 || pid <= 0)
+        if (finished || output.valid())
             return;
-        if (!ownChild) {
+        if (!child.running()) {
             finished = true;
             return;
         }
-        // No such child: the system reaped it itself (SIGCHLD ignored by whoever started us).
-        const pid_t exited = waitpid(pid, &status, WNOHANG);
-        if (exited == pid || (exited < 0 && errno == ECHILD)) {
-            reaped = true;
+        if (child.tryWait(status))
             finished = true;
-        }
     }
 
     // The outcome of a finished decode.
@@ -256,34 +246,25 @@ public:
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string program = decoderPath;
-        std::string serve = SERVE_ARGUMENT;
-        char* argv[] = {program.data(), serve.data(), nullptr};
+        FileDescriptor ours(ends[0]);
+        const FileDescriptor theirs(ends[1]);
+        SpawnSetup setup;
+        posix_spawn_file_actions_adddup2(&setup.actions, theirs.get(), STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // Every symbol bound once in the server, rather than lazily again in each child.
         std::vector<char*> environment = environmentWithoutDisplay();
         static char bindNow[] = "LD_BIND_NOW=1";
         environment.insert(environment.end() - 1, bindNow);
-        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environment.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (error != 0) {
-            pid_ = -1;
-            close(ends[0]);
-            return;
-        }
-        socket_ = ends[0];
+        if (server_.spawn({decoderPath, SERVE_ARGUMENT}, setup, environment.data()) == 0)
+            socket_ = std::move(ours);
     }
 
     ~ForkServer() { giveUp(); }
     ForkServer(const ForkServer&) = delete;
     ForkServer& operator=(const ForkServer&) = delete;
 
-    bool running() const { return socket_ >= 0; }
+    bool running() const { return socket_.valid(); }
 
     // Asks for a child decoding into the pipe end; false when the request could not be sent.
     // Requests are answered in order, each by answer().
@@ -306,7 +287,7 @@ public:
         passed->cmsg_type = SCM_RIGHTS;
         passed->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(passed), &replyEnd, sizeof replyEnd);
-        if (sendmsg(socket_, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+        if (sendmsg(socket_.get(), &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
             return true;
         giveUp();
         return false;
@@ -317,9 +298,9 @@ public:
     pid_t answer()
     {
         pid_t child = -1;
-        pollfd readable = {socket_, POLLIN, 0};
+        pollfd readable = {socket_.get(), POLLIN, 0};
         if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
-            || recv(socket_, &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
+            || recv(socket_.get(), &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
             giveUp();
             return -1;
         }
@@ -332,18 +313,12 @@ private:
 
     void giveUp()
     {
-        if (socket_ >= 0)
-            close(socket_);
-        socket_ = -1;
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
+        socket_.reset();
+        server_ = ChildProcess();
     }
 
-    int socket_ = -1;
-    pid_t pid_ = -1;
+    FileDescriptor socket_;
+    ChildProcess server_;
 };
 
 // The fork server of the project's helper, started at the first call.
@@ -388,9 +363,8 @@ bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer
         close(pipeEnds[0]);
         return false;
     }
-    d.ownChild = false;
-    d.fd = pipeEnds[0];
-    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    d.output.reset(pipeEnds[0]);
+    fcntl(d.output.get(), F_SETFL, fcntl(d.output.get(), F_GETFL) | O_NONBLOCK);
     return true;
 }
 
@@ -398,8 +372,8 @@ bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer
 // started none, the pipe is closed and false returned.
 bool takeAnswer(DecodeBatch::Decoder& d, ForkServer& server)
 {
-    d.pid = server.answer();
-    if (d.pid > 0)
+    d.servedPid = server.answer();
+    if (d.servedPid > 0)
         return true;
     d.closeOutput();
     return false;
@@ -412,28 +386,19 @@ void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** 
     int pipeEnds[2];
     if (!makeReplyPipe(d, pipeEnds))
         return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const FileDescriptor writeEnd(pipeEnds[1]);
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     std::vector<std::string> arguments = helperArguments(request);
     arguments.insert(arguments.begin(), request.limits.decoderPath);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const int error = posix_spawn(&d.pid, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    d.fd = pipeEnds[0];
-    if (error != 0) {
-        d.pid = -1;
+    const int error = d.child.spawn(arguments, setup, environment);
+    d.output.reset(pipeEnds[0]);
+    if (error != 0)
         return d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
-    }
-    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    fcntl(d.output.get(), F_SETFL, fcntl(d.output.get(), F_GETFL) | O_NONBLOCK);
 }
 } // namespace
 
@@ -486,8 +451,8 @@ DecodeOutcome DecodeBatch::take(std::size_t index)
                 continue;
             }
             nearest = std::min(nearest, decoder->deadline);
-            if (decoder->fd >= 0) {
-                watched.push_back({decoder->fd, POLLIN, 0});
+            if (decoder->output.valid()) {
+                watched.push_back({decoder->output.get(), POLLIN, 0});
                 owners.push_back(decoder.get());
             } else {
                 awaitingExit = true;

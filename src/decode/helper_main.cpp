@@ -9,6 +9,7 @@
 // no image has touched.
 #include "decode/image_header.h"
 #include "decode/protocol.h"
+#include "sys/file_descriptor.h"
 
 #include <IL/il.h>
 
@@ -29,22 +30,6 @@ namespace {
 constexpr int EXIT_REPLIED = 0;
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 constexpr int EXIT_WRITE_FAILED = 3;
-
-// Writes every byte, going on after interruptions; false when the reader has gone.
-bool writeAll(const void* data, std::size_t length)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // This process's peak resident memory in kilobytes, as the system counts it for its own
 // address space (0 when it cannot be read).
@@ -68,7 +53,7 @@ int reply(ReplyKind kind, std::uint32_t width, std::uint32_t height, const void*
     header.height = height;
     header.textLength = kind == ReplyKind::REFUSED ? static_cast<std::uint32_t>(length) : 0;
     header.peakKilobytes = peakKilobytes();
-    if (!writeAll(&header, sizeof header) || (length > 0 && !writeAll(payload, length)))
+    if (!writeAll(STDOUT_FILENO, &header, sizeof header) || (length > 0 && !writeAll(STDOUT_FILENO, payload, length)))
         return EXIT_WRITE_FAILED;
     return EXIT_REPLIED;
 }

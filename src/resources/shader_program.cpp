@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "data/locate.h"
+#include "sys/file_descriptor.h"
 #include "uniforms/uniforms.h"
 
 #include <fcntl.h>
@@ -41,19 +42,6 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // The logs of the latest build.
 BuildLogs latestLogs;
 
-// A file descriptor, closed when it goes.
-struct FileDescriptor {
-    int fd;
-    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-};
-
 // True when GLEW found every extension the viewer's shaders and textures need.
 bool shaderExtensionsAvailable()
 {
@@ -68,12 +56,12 @@ bool readSource(const std::string& path, std::string& source)
 {
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (file.fd < 0 || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     source.clear();
     char chunk[65536];
     for (;;) {
-        const ssize_t count = read(file.fd, chunk, sizeof chunk);
+        const ssize_t count = read(file.get(), chunk, sizeof chunk);
         if (count == 0)
             break;
         if (count < 0) {

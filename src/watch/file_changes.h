@@ -2,6 +2,8 @@
 // and whole-file reads.
 #pragma once
 
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
 #include "watch/save_rules.h"
 
 #include <cstdint>
@@ -22,12 +24,11 @@ struct FolderEvent {
 class FolderEvents {
 public:
     FolderEvents();
-    ~FolderEvents();
     FolderEvents(const FolderEvents&) = delete;
     FolderEvents& operator=(const FolderEvents&) = delete;
 
     // True when the instance could be made; otherwise why() says why not.
-    bool usable() const { return fd_ >= 0; }
+    bool usable() const { return fd_.valid(); }
     // Starts watching the names in a folder; its watch, or -1 with the errno value in error.
     int watchFolder(const std::string& folder, int& error);
     // Stops a watch that is still in place.
@@ -40,7 +41,7 @@ public:
     const std::string& why() const { return why_; }
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string why_;
 };
 
@@ -49,8 +50,3 @@ FileStamp takeStamp(const std::string& path);
 
 // The whole file, or nothing with errno's text in why.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& why);
-
-// The folder a path is in: "." for a bare name.
-std::string folderOf(const std::string& path);
-// The last component of a path.
-std::string nameOf(const std::string& path);
