@@ -225,7 +225,7 @@ struct DecodeBatch::Decoder {
 
 DecodeLimits defaultDecodeLimits(int maxSide)
 {
-    return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, projectDecoder()};
+    return {maxSide, DECODER_MEMORY_BYTES, decodeSeconds(DECODER_SECONDS), projectDecoder()};
 }
 
 namespace {

@@ -42,6 +42,12 @@ struct DecodeRequest {
 // overlaps the caller's; the first DecodeBatch otherwise starts it.
 void startDecoderEarly();
 
+// Sets the wall time of every decoding helper this process starts from now on, images and models
+// alike (--decode-limit); 0 gives each kind its own default again.
+void setDecodeSeconds(double seconds);
+// The wall time of a decoding helper: the one set, else the kind's default.
+double decodeSeconds(double kindDefault);
+
 // The limits the viewer decodes with, for a GL whose textures may be maxSide pixels on a side.
 DecodeLimits defaultDecodeLimits(int maxSide);
 

@@ -10,6 +10,7 @@
 #include "decode/image_header.h"
 #include "decode/protocol.h"
 #include "sys/file_descriptor.h"
+#include "sys/sandbox.h"
 
 #include <IL/il.h>
 
@@ -20,7 +21,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -31,16 +34,13 @@ constexpr int EXIT_REPLIED = 0;
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 constexpr int EXIT_WRITE_FAILED = 3;
 
-// This process's peak resident memory in kilobytes, as the system counts it for its own
-// address space (0 when it cannot be read).
+// This process's peak resident memory in kilobytes, as the system counts it (no file is read:
+// the sandbox opens none).
 std::uint32_t peakKilobytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return static_cast<std::uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
-    return 0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint32_t>(usage.ru_maxrss);
 }
 
 // Writes a reply: its header, then the payload (pixels or reason).
@@ -93,14 +93,36 @@ void limitSelf(const DecodeLimits& limits)
     alarm(static_cast<unsigned>(std::ceil(limits.seconds)) + 1);
 }
 
-// The first bytes of the file, as many as there are up to HEADER_BYTES.
-std::string firstBytes(const std::string& path)
+// The whole file, read before the sandbox closes the file system; false with the reason when it
+// is not a regular file (a FIFO is refused without waiting for a writer), cannot be read, or is
+// larger than the memory limit. An unreadable file is left to the image library's own reply.
+bool readWholeImage(const std::string& path, const DecodeLimits& limits, std::string& bytes, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(HEADER_BYTES, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.valid() || fstat(file.get(), &status) != 0)
+        return true;
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > limits.memoryBytes) {
+        reason = "the file is " + gigabytes(size) + ", more than the limit of " + gigabytes(limits.memoryBytes);
+        return false;
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t count = read(file.get(), bytes.data() + got, bytes.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return true;
 }
 
 // Whether the image library ran out of memory in what it last did (its errors are a stack).
@@ -117,9 +139,16 @@ bool libraryRanOutOfMemory()
 int decode(const std::string& path, const DecodeLimits& limits)
 {
     limitSelf(limits);
+    std::string bytes, reason;
+    if (!readWholeImage(path, limits, bytes, reason))
+        return refuse(reason);
+    // From here on nothing is opened: the bytes are all the decode sees.
+    const std::string sandboxProblem = enterSandbox({});
+    if (!sandboxProblem.empty())
+        return refuse("the decoder could not enter its sandbox: " + sandboxProblem);
 
     // Too large by its header: refused before a pixel is decoded.
-    const DeclaredSize declared = declaredSize(path, firstBytes(path));
+    const DeclaredSize declared = declaredSize(path, bytes.substr(0, HEADER_BYTES));
     if (declared.known) {
         const std::string refusal = sizeRefusal(declared.width, declared.height, limits);
         if (!refusal.empty())
@@ -130,7 +159,12 @@ int decode(const std::string& path, const DecodeLimits& limits)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    if (!ilLoadImage(path.c_str()) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+    // The format from the name, as the library's own loader tells it, else from the bytes.
+    ILenum type = ilTypeFromExt(path.c_str());
+    if (type == IL_TYPE_UNKNOWN)
+        type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
+    if (type == IL_TYPE_UNKNOWN || !ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()))
+        || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
         if (libraryRanOutOfMemory())
             return refuse("out of memory: the limit is " + gigabytes(limits.memoryBytes));
         return reply(ReplyKind::UNREADABLE, 0, 0, nullptr, 0);

@@ -77,7 +77,7 @@ std::ostream& operator<<(std::ostream& out, const ModelCase& c)
 const ModelCase MODEL_CASES[] = {
     {"Missing", "none.obj", [](const std::string&) {}, "No such file or directory"},
     {"Directory", "folder.obj", [](const std::string& p) { std::filesystem::create_directories(p); },
-     "it is a directory"},
+     "Is a directory"},
     {"UnknownFormat", "model.xyz", [](const std::string& p) { writeBytes(p, "not a model\n"); },
      "unknown format: no reader for \".xyz\" files"},
     {"TruncatedStl", "cut.stl", [](const std::string& p) { writeTruncatedStl(p); },
