@@ -41,6 +41,7 @@ struct Options {
     std::vector<NamedValue> uniforms; // --uniform, in the order given
     std::vector<NamedValue> textures; // --texture, in the order given
     std::string modelPath;            // --model; empty: none
+    double decodeLimitSeconds = 0.0;  // --decode-limit; 0: each kind's default
 
     // The viewer.
     bool watch = false;

@@ -1,6 +1,7 @@
 // tesmorel-render: one frame of the viewer to a PNG, or a build check of a shader pair.
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "decode/decode.h"
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
     }
 
     applyOptions(options, argv[0]);
+    setDecodeSeconds(options.decodeLimitSeconds);
     keepShaderLogsFresh();
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
