@@ -83,7 +83,9 @@ std::string secondsText(double seconds)
 struct DecodeBatch::Decoder {
     DecodeLimits limits;
     ChildProcess child; // a helper of this process's own
-    pid_t servedPid = -1; // a fork server's child, which this process cannot reap
+    pid_t startedPid = -1;
+    pid_t servedPid = -1;   // a fork server's child, which this process cannot reap
+    FileDescriptor servedPidfd; // and the pidfd it is signalled through, never its id
     FileDescriptor output;
     Clock::time_point deadline;
     ReplyHeader header;
@@ -106,10 +108,10 @@ struct DecodeBatch::Decoder {
         if (child.running()) {
             child.signal(SIGKILL);
             status = child.wait();
-        } else if (servedPid > 0 && !finished) {
-            kill(servedPid, SIGKILL);
+        } else if (servedPidfd.valid() && !finished) {
+            signalThroughPidfd(servedPidfd.get(), SIGKILL);
         }
-        servedPid = -1;
+        servedPidfd.reset();
     }
 
     void closeOutput() { output.reset(); }
@@ -198,6 +200,10 @@ struct DecodeBatch::Decoder {
         DecodeOutcome result;
         if (!failure.empty()) {
             result.reason = failure;
+            return result;
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
+            result.reason = "the decoder was stopped by its sandbox (a forbidden system call)";
             return result;
         }
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
@@ -293,16 +299,30 @@ public:
         return false;
     }
 
-    // The process id of the child started for the oldest unanswered request, or -1 when the
-    // server would not or could not start one (a server that fails to answer is given up).
-    pid_t answer()
+    // The process id of the child started for the oldest unanswered request, with its pidfd, or
+    // -1 when the server would not or could not start one (a server that fails to answer is
+    // given up).
+    pid_t answer(FileDescriptor& pidfd)
     {
         pid_t child = -1;
         pollfd readable = {socket_.get(), POLLIN, 0};
+        iovec part = {&child, sizeof child};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
         if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
-            || recv(socket_.get(), &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
+            || recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof child)) {
             giveUp();
             return -1;
+        }
+        const cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
+            pidfd.reset(fd);
         }
         return child;
     }
@@ -372,7 +392,7 @@ bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer
 // started none, the pipe is closed and false returned.
 bool takeAnswer(DecodeBatch::Decoder& d, ForkServer& server)
 {
-    d.servedPid = server.answer();
+    d.servedPid = server.answer(d.servedPidfd);
     if (d.servedPid > 0)
         return true;
     d.closeOutput();
@@ -395,6 +415,7 @@ void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** 
     std::vector<std::string> arguments = helperArguments(request);
     arguments.insert(arguments.begin(), request.limits.decoderPath);
     const int error = d.child.spawn(arguments, setup, environment);
+    d.startedPid = d.child.pid();
     d.output.reset(pipeEnds[0]);
     if (error != 0)
         return d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
@@ -432,6 +453,12 @@ DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
 }
 
 DecodeBatch::~DecodeBatch() = default;
+
+int DecodeBatch::helperId(std::size_t index) const
+{
+    const Decoder& decoder = *decoders_.at(index);
+    return decoder.servedPid > 0 ? decoder.servedPid : decoder.startedPid;
+}
 
 DecodeOutcome DecodeBatch::take(std::size_t index)
 {

@@ -65,6 +65,10 @@ public:
     // and hands its outcome over; each index is taken once.
     DecodeOutcome take(std::size_t index);
 
+    // The process id the helper of the request at the index was started with (-1 when none was),
+    // for a caller's records: the batch itself signals its helpers only through their pidfds.
+    int helperId(std::size_t index) const;
+
     // One helper process with its pipe, known only to the client.
     struct Decoder;
 

@@ -25,6 +25,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -205,32 +207,74 @@ bool receiveRequest(std::vector<std::string>& arguments, int& replyEnd)
     return true;
 }
 
-// The fork server: a child per request, its process id sent back (-1 when it could not fork or
-// the request was malformed); ends when the client closes its end.
+// Reaps every child that has ended: the server's own, whose replies, not statuses, are what counts.
+void reapChildren(int)
+{
+    const int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+// Answers a request with the child's process id and, beside it, its pidfd (none when no child was
+// started, the id then -1); false when the client has gone.
+bool answer(pid_t child, int pidfd)
+{
+    iovec part = {&child, sizeof child};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (pidfd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &pidfd, sizeof pidfd);
+    }
+    return sendmsg(STDIN_FILENO, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof child);
+}
+
+// The fork server: a child per request, answered with its process id and pidfd (-1 and none when
+// it could not fork or the request was malformed); ends when the client closes its end. The
+// server reaps its children itself, and opens each one's pidfd before it can: SIGCHLD is held
+// back from the fork until the pidfd is open, so the id still names that child.
 int serve()
 {
-    // Children are reaped by the system: their replies, not their statuses, are what counts.
-    signal(SIGCHLD, SIG_IGN);
+    struct sigaction reaper {};
+    reaper.sa_handler = reapChildren;
+    reaper.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &reaper, nullptr);
+    sigset_t childSignal, previous;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
     ilInit();
     std::vector<std::string> arguments;
     int replyEnd = -1;
     while (receiveRequest(arguments, replyEnd)) {
+        const FileDescriptor reply(replyEnd);
         std::string path;
         DecodeLimits limits;
         pid_t child = -1;
-        if (replyEnd >= 0 && readArguments(arguments, path, limits)) {
+        FileDescriptor pidfd;
+        if (reply.valid() && readArguments(arguments, path, limits)) {
+            sigprocmask(SIG_BLOCK, &childSignal, &previous);
             child = fork();
             if (child == 0) {
                 signal(SIGCHLD, SIG_DFL);
+                sigprocmask(SIG_SETMASK, &previous, nullptr);
                 close(STDIN_FILENO);
-                dup2(replyEnd, STDOUT_FILENO);
-                close(replyEnd);
+                dup2(reply.get(), STDOUT_FILENO);
+                close(reply.get());
                 _exit(decode(path, limits));
             }
+            if (child > 0)
+                pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
         }
-        if (replyEnd >= 0)
-            close(replyEnd);
-        if (send(STDIN_FILENO, &child, sizeof child, MSG_NOSIGNAL) != sizeof child)
+        if (!answer(child, pidfd.get()))
             return EXIT_REPLIED;
     }
     return EXIT_REPLIED;

@@ -12,6 +12,11 @@ extern "C" {
 
 extern char** environ;
 
+bool signalThroughPidfd(int pidfd, int number)
+{
+    return pidfd_send_signal(pidfd, number, nullptr, 0) == 0;
+}
+
 SpawnSetup::SpawnSetup()
 {
     posix_spawnattr_init(&attributes);

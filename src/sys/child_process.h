@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Sends the signal to the process the pidfd stands for; false when it has ended and been reaped.
+bool signalThroughPidfd(int pidfd, int number);
+
 // Spawn attributes and file actions, freed however the start goes.
 class SpawnSetup {
 public:
