@@ -11,10 +11,12 @@
 #include "sys/paths.h"
 #include "sys/sandbox.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +113,12 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
 
     limitSelf(addressSpace, seconds);
+    // A fresh process pays a page fault for every page it first touches: memory freed by one step
+    // stays in the heap for the next (the library's scene, then the arrays) rather than going
+    // back to the system and being faulted in again. The process is short-lived.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_TOP_PAD, 64 << 20);
     // The model may name other files beside it (materials, buffers, images): its folder may be
     // read, nothing else, and nothing written.
     const std::string problem = enterSandbox({folderOf(path)});
