@@ -11,10 +11,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,70 @@ std::vector<char*> environmentWithoutDisplay()
     return kept;
 }
 
+// What the caller spends on each pixel of a picture it takes: the 3 bytes received, a converted
+// or scaled copy of up to 4, and the GL's copy of 4 with its mipmaps (a third more).
+constexpr std::uint64_t CALLER_BYTES_PER_PIXEL = 3 + 4 + 6;
+// The most the caller's memory may grow by for images, whatever is free.
+constexpr std::uint64_t MOST_IMAGE_BYTES = std::uint64_t{2} << 30;
+
+// The memory the system says is available, from /proc/meminfo; MOST_IMAGE_BYTES when unknown.
+std::uint64_t availableMemory()
+{
+    std::FILE* info = std::fopen("/proc/meminfo", "re");
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    if (info != nullptr) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, info) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+        std::fclose(info);
+    }
+    return found ? kilobytes * 1024 : MOST_IMAGE_BYTES;
+}
+
+// This process's resident memory now, from /proc/self/statm; 0 when unknown.
+std::uint64_t residentBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    unsigned long long pages = 0, resident = 0;
+    const bool read = statm != nullptr && std::fscanf(statm, "%llu %llu", &pages, &resident) == 2;
+    if (statm != nullptr)
+        std::fclose(statm);
+    return read ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The caller's memory for images over the whole run: the process may grow by half the memory
+// available when it first decodes, at most MOST_IMAGE_BYTES. A picture is taken only when what is
+// resident now (the images kept so far, in the GL's copies among the rest), the pictures being
+// taken beside it, and its own cost fit under that ceiling.
+class ImageMemory {
+public:
+    // Sets the bytes aside; false, with what is left in left, when they do not fit.
+    bool take(std::uint64_t bytes, std::uint64_t& left)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        static const std::uint64_t ceiling = residentBytes() + std::min(availableMemory() / 2, MOST_IMAGE_BYTES);
+        const std::uint64_t used = residentBytes() + taking_;
+        left = ceiling > used ? ceiling - used : 0;
+        if (bytes > left)
+            return false;
+        taking_ += bytes;
+        return true;
+    }
+    // The picture has been taken (or given up): its cost shows in what is resident from now on.
+    void give(std::uint64_t bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        taking_ -= bytes;
+    }
+
+private:
+    std::mutex lock_;
+    std::uint64_t taking_ = 0;
+};
+
+ImageMemory imageMemory;
+
 // A number of seconds as a person writes it: "5", "0.5".
 std::string secondsText(double seconds)
 {
@@ -95,11 +161,13 @@ struct DecodeBatch::Decoder {
     int status = 0;
     bool finished = false;
     std::string failure; // set when the client itself ended the decode, or could not start it
+    std::uint64_t callerBytes = 0; // the caller's memory set aside for the picture
 
     ~Decoder()
     {
         closeOutput();
         stop();
+        imageMemory.give(callerBytes);
     }
 
     // Kills the helper if it may still run; reaps it when it is this process's child.
@@ -136,6 +204,15 @@ struct DecodeBatch::Decoder {
             const std::string refusal = sizeRefusal(header.width, header.height, limits);
             if (!refusal.empty())
                 return endWith(refusal);
+            // What the caller will spend on the picture, with the images decoded beside it, is set
+            // aside before a pixel is taken.
+            const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+            std::uint64_t left = 0;
+            if (!imageMemory.take(pixels * CALLER_BYTES_PER_PIXEL, left))
+                return endWith(std::to_string(header.width) + "x" + std::to_string(header.height) + ": "
+                               + gigabytes(pixels * CALLER_BYTES_PER_PIXEL) + " would not fit in the "
+                               + gigabytes(left) + " left for images");
+            callerBytes = pixels * CALLER_BYTES_PER_PIXEL;
             length = std::size_t{header.width} * header.height * 3;
         } else if (header.kind == static_cast<std::uint32_t>(ReplyKind::REFUSED)) {
             length = std::min(header.textLength, MAX_REASON_LENGTH);
@@ -436,8 +513,17 @@ DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
     // helper of this process's own returns only once the child has started the program, which
     // on a busy machine waits for a processor: those spawns run side by side, one thread each,
     // so that the batch waits for the slowest start rather than for all of them in turn.
+    // A path that is there but is not a regular file (a FIFO, a device, a folder) is refused
+    // before any helper would wait on it, as shader files are.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        struct stat status {};
+        if (stat(requests[i].path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            decoders_[i]->endWith(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+    }
     std::vector<ForkServer*> servedBy(requests.size(), nullptr);
     for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (decoders_[i]->finished)
+            continue;
         ForkServer* server = forkServerFor(requests[i]);
         if (server != nullptr && askServer(*decoders_[i], requests[i], *server))
             servedBy[i] = server;

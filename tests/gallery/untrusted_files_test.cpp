@@ -1,6 +1,7 @@
-// tesmorel-render on hostile model files, one of each class that once crashed, hung or blew up
-// the renderer: each ends with its one line and status 1 while the renderer's own memory stays
-// that of a small model; the files a model names are opened only when they are regular files.
+// tesmorel-render on hostile model and image files, one of each class that once crashed, hung or
+// blew up the renderer: each ends with its one line (and status 1 for a model) while the
+// renderer's own memory stays that of a small model; the files a model names are opened only when
+// they are regular files.
 #include "gallery_support.h"
 #include "hostile_models.h"
 #include "model_files.h"
@@ -146,5 +147,34 @@ TEST(HostileModelNames, FifoMaterialIsPassedOver)
     const RenderRun run = render({"phong", "--object", "model", "--model", model, "-o", scratchPicturePath("names_fifo")});
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.out.find("Could not load model"), std::string::npos) << run.out;
+}
+
+// A 58-byte run-length TGA declaring 16384x16384, which decodes to 0.8 GB of pixels and would
+// cost the renderer several times that; a FIFO, which would block its decoder. Neither reaches the
+// renderer's memory, and the picture is still drawn.
+TEST(HostileImages, RefusedBeforeThePixelsAreTaken)
+{
+    std::string tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 24, 0};
+    for (int packet = 0; packet < 10; ++packet)
+        tga += "\xff\x10\x20\x30";
+    const std::string bomb = scratchPath("bomb.tga");
+    writeBytes(bomb, tga);
+    // The cube map's first face.
+    const std::string fifo = scratchPath("sky_front.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = scratchPath("small.obj");
+    writeObjNaming(good, "none.mtl");
+    const RenderRun baseline = render({"phong", "--object", "model", "--model", good, "-o", scratchPicturePath("small")});
+    ASSERT_EQ(baseline.exitStatus, 0) << baseline.out;
+
+    // The decode of the bomb takes seconds in its helper; the time limit is raised so that it is
+    // the caller's memory that refuses it.
+    const RenderRun run = render({"phong", bomb, scratchPath("sky"), "--decode-limit", "60", "-o",
+                                  scratchPicturePath("hostile_images")});
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_NE(run.out.find("Could not load image " + bomb + " (16384x16384: 3.5 GB would not fit in the "),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Could not load image " + fifo + " (it is not a regular file)"), std::string::npos) << run.out;
+    EXPECT_LT(run.peakKb, baseline.peakKb + PEAK_MARGIN_KB) << "a small model drew with " << baseline.peakKb << " kB";
 }
 } // namespace
