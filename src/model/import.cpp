@@ -2,6 +2,8 @@
 #include "model/model_data.h"
 
 #include <assimp/DefaultIOSystem.h>
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -51,6 +53,44 @@ public:
             return nullptr;
         return Assimp::DefaultIOSystem::Open(path, mode);
     }
+};
+
+// The library's warnings and errors while one file is read, the first one kept: a reader that drops
+// what it cannot read (as the FBX reader does with a broken geometry) says why only there.
+class LastComplaint : public Assimp::LogStream {
+public:
+    LastComplaint()
+    {
+        Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+        Assimp::DefaultLogger::get()->attachStream(this, Assimp::Logger::Warn | Assimp::Logger::Err);
+    }
+    ~LastComplaint() override
+    {
+        Assimp::DefaultLogger::get()->detachStream(this, Assimp::Logger::Warn | Assimp::Logger::Err);
+        Assimp::DefaultLogger::kill();
+    }
+    LastComplaint(const LastComplaint&) = delete;
+    LastComplaint& operator=(const LastComplaint&) = delete;
+
+    void write(const char* message) override
+    {
+        // The logger's own prefix ("Warn, T0: ") goes.
+        std::string line = message;
+        const std::size_t prefix = line.find(": ");
+        if (prefix != std::string::npos && prefix < 16)
+            line.erase(0, prefix + 2);
+        // The first failure the reader reports says what went wrong; the rest follow from it.
+        const bool failure = line.find("fail") != std::string::npos || line.find("rror") != std::string::npos;
+        if (text.empty() || (failure && !textIsFailure_)) {
+            text = line;
+            textIsFailure_ = failure;
+        }
+    }
+
+    std::string text;
+
+private:
+    bool textIsFailure_ = false;
 };
 
 // One mesh as one node places it.
@@ -276,6 +316,7 @@ bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData&
         return false;
     }
 
+    const LastComplaint complaint;
     Assimp::Importer importer;
     importer.SetIOHandler(new RegularFilesOnly);
     const aiScene* scene = importer.ReadFile(path, IMPORT_STEPS);
@@ -300,8 +341,13 @@ bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData&
         size.triangles += triangleCount(placement.mesh);
     }
     if (size.triangles == 0) {
-        problem = scene->mNumMeshes == 0 ? "no triangles: the file holds no meshes"
-                                         : "no triangles: the file holds only points or lines";
+        // A file whose meshes the library dropped with a complaint could not be read; one that
+        // holds none without a word has none.
+        if (scene->mNumMeshes == 0 && !complaint.text.empty())
+            problem = "the model library could not read it: " + oneLine(complaint.text);
+        else
+            problem = scene->mNumMeshes == 0 ? "no triangles: the file holds no meshes"
+                                             : "no triangles: the file holds only points or lines";
         return false;
     }
     problem = sizeProblem(size, memoryBudget);
