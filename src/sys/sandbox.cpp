@@ -94,9 +94,11 @@ std::string filterSystemCalls(bool readsFolder)
     if (filter == nullptr)
         return "cannot make the system-call filter";
     bool good = true;
-    const std::uint32_t kill = SANITIZED ? SCMP_ACT_ERRNO(EPERM) : SCMP_ACT_KILL_PROCESS;
-    for (int call : KILLING)
-        good = good && seccomp_rule_add(filter, kill, call, 0) == 0;
+    // A rule whose action is the default one is refused by the library: a sanitized build, whose
+    // forbidden calls fail as the rest do, adds none for them.
+    if (!SANITIZED)
+        for (int call : KILLING)
+            good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0) == 0;
     for (int call : ALLOWED)
         good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
     // Memory may be mapped and protected, never made executable: no code arrives after start-up.

@@ -15,7 +15,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A sanitizer's run-time needs the calls the sandbox would end the process for: they fail instead.
+// A sanitizer's run-time needs the calls the sandbox would end the process for, and reads files:
+// a sanitized build lets the calls fail instead, and opens files for reading anywhere.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
 constexpr bool SANITIZED = true;
 #else
@@ -74,7 +75,10 @@ TEST_F(SandboxTest, ImageDecoderOpensWritesConnectsAndRunsNothing)
         DecodeBatch batch({{order("order.ppm", c.action, c.target), limits}});
         const DecodeOutcome outcome = batch.take(0);
         EXPECT_FALSE(outcome.loaded);
-        if (SANITIZED)
+        // A sanitized build reads files anywhere (its run-time must); nothing else goes through.
+        if (SANITIZED && c.action == "open")
+            EXPECT_EQ(outcome.reason, "done: open");
+        else if (SANITIZED)
             EXPECT_EQ(outcome.reason.rfind(c.action + " failed: ", 0), 0u) << outcome.reason;
         else
             EXPECT_EQ(outcome.reason, IMAGE_STOPPED);
