@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Colour and depth renderbuffers in a framebuffer object, bound while the object lives.
+// A colour texture and a depth renderbuffer in a framebuffer object, bound while the object lives.
 class OffscreenTarget {
 public:
     // Makes and binds the target; ready() tells whether the GL accepted it.
@@ -21,6 +21,12 @@ public:
 
     // The picture as rows of RGB bytes, bottom row first, as the GL stores it.
     std::vector<unsigned char> readPixels() const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    GLuint framebuffer() const { return framebuffer_; }
+    // The colour buffer, as a texture that a later pass can read.
+    GLuint colourTexture() const { return colour_; }
 
 private:
     int width_;

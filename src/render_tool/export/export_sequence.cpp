@@ -1,11 +1,12 @@
 // The frame loop of a sequence: each frame's scene set in the state record, drawn by the viewer's
-// displayFrame, read back and handed to the output's writer thread.
+// displayFrame, read back while the next is drawn and handed to the output's writer threads.
 #include "render_tool/export/export.h"
 
 #include "app/app_state.h"
 #include "render/render.h"
 #include "render_tool/export/encoder_process.h"
 #include "render_tool/export/frame_output.h"
+#include "render_tool/export/frame_readback.h"
 #include "render_tool/export/frame_writer.h"
 #include "render_tool/export/progress.h"
 #include "render_tool/export/sequence_plan.h"
@@ -144,6 +145,9 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         ? makeVideo(*plan->video, options.outputPath, format)
         : makePngSequence(plan->counter, options.outputPath, format);
 
+    FrameReadback readback(target, output->layout());
+    if (!readback.ready())
+        return {EXIT_FAILURE, readback.problem()};
     const StopSignals signals;
     if (!output->open(problem))
         return {EXIT_FAILURE, problem};
@@ -153,17 +157,23 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     const auto start = std::chrono::steady_clock::now();
     FrameWriter writer(*output);
     int drawn = 0;
-    for (; drawn < options.frameCount && stopSignal == 0; ++drawn) {
+    bool handedOver = true;
+    for (; drawn < options.frameCount && stopSignal == 0 && handedOver; ++drawn) {
         // The frame's time and turns, then the viewer's own frame.
         const FrameScene scene = frameScene(motion, drawn);
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
         displayFrame();
-        if (!writer.push(target.readPixels()))
-            break;
+        // Its copy starts; the oldest frame in flight goes to the writer once the buffers are full.
+        if (readback.full())
+            handedOver = writer.push(readback.take());
+        readback.request();
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
     }
+    // The frames still in flight were drawn: they are written as well, unless a write failed.
+    while (readback.pending() && handedOver)
+        handedOver = writer.push(readback.take());
     writer.finish();
 
     const int written = writer.written();
