@@ -139,10 +139,14 @@ double exportFramesPerSecond(int frames, const std::string& path, std::string& p
     return frames / seconds;
 }
 
-// Reads --frames=N, --runs=N and --render=PATH; false on anything else.
-bool parseArguments(int argc, char** argv, int& frames, int& runs, std::string& render)
+// Reads --frames=N, --runs=N, --render=PATH and --parts-only; false on anything else.
+bool parseArguments(int argc, char** argv, int& frames, int& runs, std::string& render, bool& partsOnly)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--parts-only") == 0) {
+            partsOnly = true;
+            continue;
+        }
         if (std::strncmp(argv[i], "--frames=", 9) == 0)
             frames = std::max(1, std::atoi(argv[i] + 9));
         else if (std::strncmp(argv[i], "--runs=", 7) == 0)
@@ -326,8 +330,9 @@ int main(int argc, char** argv)
     int frames = DEFAULT_FRAMES;
     int runs = DEFAULT_RUNS;
     std::string render;
-    if (!parseArguments(argc, argv, frames, runs, render)) {
-        std::cerr << "Usage: " << argv[0] << " [--frames=N] [--runs=N] [--render=PATH]" << std::endl;
+    bool partsOnly = false;
+    if (!parseArguments(argc, argv, frames, runs, render, partsOnly)) {
+        std::cerr << "Usage: " << argv[0] << " [--frames=N] [--runs=N] [--render=PATH] [--parts-only]" << std::endl;
         return 2;
     }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
@@ -355,6 +360,9 @@ int main(int argc, char** argv)
                   << std::endl;
         return EXIT_FAILURE;
     }
+
+    if (partsOnly)
+        return timeParts(frames, runs) ? EXIT_SUCCESS : EXIT_FAILURE;
 
     char folderName[] = "/tmp/tesmorel-export-bench-XXXXXX";
     if (mkdtemp(folderName) == nullptr)

@@ -150,8 +150,23 @@ TEST(ExportReadback, FramesComeOutInOrder)
     EXPECT_TRUE(target.readPixels() == drawn.back());
 }
 
-// A size to convert at, and how far ffmpeg's chroma may lie from the GL's.
+// Squares of saturated colours, 7 pixels a side so that their edges fall across the 2x2 blocks of
+// the chroma: the hardest case for a filter that must match another.
+Image saturatedSquares()
+{
+    const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {255, 255, 0}, {0, 255, 255}};
+    Image squares;
+    squares.width = 160;
+    squares.height = 120;
+    for (int y = 0; y < squares.height; ++y)
+        for (int x = 0; x < squares.width; ++x)
+            squares.pixels.push_back(colours[(x / 7 + 3 * (y / 7)) % 7]);
+    return squares;
+}
+
+// A picture and a size to convert it at, and how far ffmpeg's chroma may lie from the GL's.
 struct ConversionCase {
+    bool squares; // the saturated squares; the crate otherwise
     int width;
     int height;
     int chromaLevels;
@@ -166,9 +181,9 @@ class ExportConversion : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(ExportConversion, WithinOneLevelOfFfmpeg)
 {
     ASSERT_TRUE(glReady()) << privateServer().error();
-    const Image picture = readPicture(PICTURE);
+    const auto [squares, width, height, chromaLevels] = GetParam();
+    const Image picture = squares ? saturatedSquares() : readPicture(PICTURE);
     ASSERT_FALSE(picture.empty());
-    const auto [width, height, chromaLevels] = GetParam();
     const OffscreenTarget target(width, height);
     ASSERT_TRUE(target.ready()) << target.problem();
     const std::vector<unsigned char> rgb = bottomUpRgb(picture, width, height);
@@ -194,7 +209,9 @@ TEST_P(ExportConversion, WithinOneLevelOfFfmpeg)
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportConversion,
-                         ::testing::Values(ConversionCase{160, 120, 1}, ConversionCase{75, 51, 8}),
+                         ::testing::Values(ConversionCase{false, 160, 120, 1}, ConversionCase{true, 160, 120, 1},
+                                           ConversionCase{false, 75, 51, 8}),
                          [](const ::testing::TestParamInfo<ConversionCase>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::string(info.param.squares ? "Squares" : "Crate")
+                                 + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -41,27 +41,30 @@ void main()
 // filtered as ffmpeg's own conversion filters them, so that a video looks as it did when ffmpeg
 // converted the RGB frames: the mean of each pair of columns, then eight rows weighed by the
 // bicubic (B = 0, C = 0.6) of its default scaler at half the rate, about the point between the
-// block's two rows. The edges repeat the last row and column.
+// block's two rows. Each pair of rows of like weight is one linear fetch of the picture, placed
+// between the two in the ratio of their weights: four fetches for the sixteen pixels. The edges
+// repeat the last row and column.
 constexpr const char* CHROMA_PASS = R"(#version 130
 uniform sampler2D picture;
-uniform int topRow;
-uniform int lastColumn;
+uniform vec2 pictureSize;
 const vec3 U = vec3(-0.168736, -0.331264, 0.5) * (224.0 / 255.0);
 const vec3 V = vec3(0.5, -0.418688, -0.081312) * (224.0 / 255.0);
-// The weights of rows 0.5, 1.5, 2.5 and 3.5 rows away, on each side; they add up to one.
-const float WEIGHTS[4] = float[4](0.4359375, 0.1203125, -0.0421875, -0.0140625);
-// The mean of the two pixels of a column pair in a row counted from the top.
-vec3 pair(int x, int row)
+// The weight of each pair of rows, outer and inner, and where its fetch lies from the centre of
+// the block's top row, in rows; the weights of the four pairs add up to one.
+const float OUTER = -0.05625;
+const float INNER = 0.55625;
+const vec4 ROWS = vec4(-2.25, -0.21628933, 1.21628933, 3.25);
+// The picture blended at a column edge and a row centre, the rows counted from the top.
+vec3 fetch(float column, float row)
 {
-    int y = topRow - clamp(row, 0, topRow);
-    return 0.5 * (texelFetch(picture, ivec2(x, y), 0).rgb + texelFetch(picture, ivec2(min(x + 1, lastColumn), y), 0).rgb);
+    return texture(picture, vec2(column, pictureSize.y - row - 0.5) / pictureSize).rgb;
 }
 void main()
 {
-    ivec2 at = ivec2(gl_FragCoord.xy) * 2;
-    vec3 rgb = vec3(0.0);
-    for (int i = 0; i < 4; ++i)
-        rgb += WEIGHTS[i] * (pair(at.x, at.y - i) + pair(at.x, at.y + 1 + i));
+    vec2 block = floor(gl_FragCoord.xy) * 2.0;
+    float column = block.x + 1.0; // between the pair's two columns
+    vec3 rgb = OUTER * (fetch(column, block.y + ROWS.x) + fetch(column, block.y + ROWS.w))
+             + INNER * (fetch(column, block.y + ROWS.y) + fetch(column, block.y + ROWS.z));
     gl_FragData[0] = vec4(128.0 / 255.0 + dot(rgb, U));
     gl_FragData[1] = vec4(128.0 / 255.0 + dot(rgb, V));
 }
@@ -114,7 +117,8 @@ GLuint planeTexture(int width, int height)
 
 // The GL state the conversion changes and the viewer's frame may rely on, put back as it was
 // when the object goes: the enables, the polygon mode, the colour mask, the viewport, the program,
-// the vertex array, the framebuffers, the picture unit's texture and the pixel-pack setup.
+// the vertex array, the framebuffers, the picture unit's texture and sampler and the pixel-pack
+// setup.
 class SavedState {
 public:
     SavedState()
@@ -127,6 +131,7 @@ public:
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
         glActiveTexture(PICTURE_UNIT);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer_);
         glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment_);
     }
@@ -136,6 +141,7 @@ public:
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer_));
         glActiveTexture(PICTURE_UNIT);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+        glBindSampler(PICTURE_UNIT - GL_TEXTURE0, static_cast<GLuint>(sampler_));
         glActiveTexture(static_cast<GLenum>(activeTexture_));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer_));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer_));
@@ -153,6 +159,7 @@ private:
     GLint readFramebuffer_ = 0;
     GLint activeTexture_ = 0;
     GLint texture_ = 0;
+    GLint sampler_ = 0;
     GLint packBuffer_ = 0;
     GLint packAlignment_ = 4;
 };
@@ -205,13 +212,20 @@ FrameReadback::FrameReadback(const OffscreenTarget& target, FrameLayout layout) 
     glUniform1i(glGetUniformLocation(lumaProgram_, "topRow"), height - 1);
     glUseProgram(chromaProgram_);
     glUniform1i(glGetUniformLocation(chromaProgram_, "picture"), picture);
-    glUniform1i(glGetUniformLocation(chromaProgram_, "topRow"), height - 1);
-    glUniform1i(glGetUniformLocation(chromaProgram_, "lastColumn"), width - 1);
+    glUniform2f(glGetUniformLocation(chromaProgram_, "pictureSize"), static_cast<float>(width),
+                static_cast<float>(height));
     glGenVertexArrays(1, &vertexArray_);
+    // The chroma's fetches blend neighbouring pixels and repeat the edges; the luma's ignore it.
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 FrameReadback::~FrameReadback()
 {
+    glDeleteSamplers(1, &sampler_);
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteProgram(chromaProgram_);
     glDeleteProgram(lumaProgram_);
@@ -237,6 +251,7 @@ void FrameReadback::convert()
     glBindVertexArray(vertexArray_);
     glActiveTexture(PICTURE_UNIT);
     glBindTexture(GL_TEXTURE_2D, target_.colourTexture());
+    glBindSampler(PICTURE_UNIT - GL_TEXTURE0, sampler_);
 
     // Y at the picture's size.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lumaFramebuffer_);

@@ -61,5 +61,6 @@ private:
     GLuint lumaProgram_ = 0;
     GLuint chromaProgram_ = 0;
     GLuint vertexArray_ = 0;
+    GLuint sampler_ = 0;
     std::string problem_;
 };
