@@ -169,13 +169,25 @@ double millisecondsPerFrame(int frames, const std::function<void()>& frame)
     return 1000.0 * secondsSince(start) / frames;
 }
 
-// The processor seconds of the children reaped so far.
-double childProcessorSeconds()
+// The processor seconds of this process's threads or of its children reaped so far.
+double processorSeconds(int who)
 {
     struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double childProcessorSeconds()
+{
+    return processorSeconds(RUSAGE_CHILDREN);
+}
+
+// Every processor second spent so far: this process's threads (the GL's among them) and its
+// children's (ffmpeg, tesmorel-render).
+double allProcessorSeconds()
+{
+    return processorSeconds(RUSAGE_SELF) + processorSeconds(RUSAGE_CHILDREN);
 }
 
 // Milliseconds per frame of the frame written again and again into a child's input, then the
@@ -273,6 +285,21 @@ bool timeParts(int frames, int runs)
 
     Part parts[] = {
         {"draw: displayFrame into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}},
+        {"draw, conversion, ring read-back (export's GL)", [&] {
+             const double milliseconds = millisecondsPerFrame(frames, [&] {
+                 draw();
+                 if (planes.full())
+                     planes.take();
+                 planes.request();
+             });
+             while (planes.pending())
+                 planes.take();
+             return milliseconds; }, {}},
+        {"draw, then RGB read-back as before", [&] {
+             return millisecondsPerFrame(frames, [&] {
+                 draw();
+                 rgbFrame = target.readPixels();
+             }); }, {}},
         {"GL conversion to 4:2:0 planes", [&] { return millisecondsPerFrame(frames, [&] { planes.convert(); glFinish(); }); }, {}},
         {"planes: conversion and ring read-back", [&] { return millisecondsPerFrame(frames, [&] { planes.request(); planes.take(); }); }, {}},
         {"RGB read-back, glFinish then glReadPixels", [&] { return millisecondsPerFrame(frames, [&] { rgbFrame = target.readPixels(); }); }, {}},
@@ -368,27 +395,42 @@ int main(int argc, char** argv)
     if (mkdtemp(folderName) == nullptr)
         return EXIT_FAILURE;
     const std::string folder = folderName;
+    // A way of making the frames: its rate and, less swayed by other work on the machine, the
+    // processor milliseconds a frame costs, over every thread and child.
     struct Way {
         const char* name;
-        std::function<double(std::string&)> framesPerSecond;
+        std::function<double(std::string&, double&)> framesPerSecond;
         std::vector<double> rates;
+        std::vector<double> processor;
+    };
+    auto inProcess = [frames](std::function<double(std::string&)> way) {
+        return [frames, way](std::string& problem, double& processor) {
+            const double before = allProcessorSeconds();
+            const double rate = way(problem);
+            processor = 1000.0 * (allProcessorSeconds() - before) / frames;
+            return rate;
+        };
     };
     std::vector<Way> ways = {
-        {"viewer (displayFrame and swap)", [frames](std::string&) { return viewerFramesPerSecond(frames); }, {}},
-        {"export to PNG sequence", [frames, &folder](std::string& problem) {
-             return exportFramesPerSecond(frames, folder + "/frame_%04d.png", problem); }, {}},
-        {"export to MP4", [frames, &folder](std::string& problem) {
-             return exportFramesPerSecond(frames, folder + "/clip.mp4", problem); }, {}},
+        {"viewer (displayFrame and swap)", inProcess([frames](std::string&) { return viewerFramesPerSecond(frames); }), {}, {}},
+        {"export to PNG sequence", inProcess([frames, &folder](std::string& problem) {
+             return exportFramesPerSecond(frames, folder + "/frame_%04d.png", problem); }), {}, {}},
+        {"export to MP4", inProcess([frames, &folder](std::string& problem) {
+             return exportFramesPerSecond(frames, folder + "/clip.mp4", problem); }), {}, {}},
     };
     // Whole processes: a long and a short run, whose difference is the frames alone.
     const int shortFrames = frames > 2 * SHORT_RUN_FRAMES ? SHORT_RUN_FRAMES : std::max(1, frames / 3);
-    auto fromOutside = [render, frames, shortFrames](const std::string& output, std::string& problem) {
+    auto fromOutside = [render, frames, shortFrames](const std::string& output, std::string& problem,
+                                                     double& processor) {
         auto seconds = [&](int count) {
             return renderSeconds(render, {"--size", std::to_string(WIDTH) + "x" + std::to_string(HEIGHT), "--frames",
                                           std::to_string(count), "-o", output});
         };
+        const double beforeLong = childProcessorSeconds();
         const double longRun = seconds(frames);
+        const double beforeShort = childProcessorSeconds();
         const double shortRun = seconds(shortFrames);
+        processor = 1000.0 * ((beforeShort - beforeLong) - (childProcessorSeconds() - beforeShort)) / (frames - shortFrames);
         if (longRun <= 0.0 || shortRun <= 0.0 || longRun <= shortRun) {
             problem = render + " failed or took no time for its frames";
             return 0.0;
@@ -396,10 +438,10 @@ int main(int argc, char** argv)
         return (frames - shortFrames) / (longRun - shortRun);
     };
     if (!render.empty()) {
-        ways.push_back({"tesmorel-render to PNG, from outside", [&folder, fromOutside](std::string& problem) {
-                            return fromOutside(folder + "/outside_%04d.png", problem); }, {}});
-        ways.push_back({"tesmorel-render to MP4, from outside", [&folder, fromOutside](std::string& problem) {
-                            return fromOutside(folder + "/outside.mp4", problem); }, {}});
+        ways.push_back({"tesmorel-render to PNG, from outside", [&folder, fromOutside](std::string& problem, double& processor) {
+                            return fromOutside(folder + "/outside_%04d.png", problem, processor); }, {}, {}});
+        ways.push_back({"tesmorel-render to MP4, from outside", [&folder, fromOutside](std::string& problem, double& processor) {
+                            return fromOutside(folder + "/outside.mp4", problem, processor); }, {}, {}});
     }
 
     std::ifstream load("/proc/loadavg");
@@ -412,13 +454,15 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs && !failed; ++run) {
         for (Way& way : ways) {
             std::string problem;
-            const double rate = way.framesPerSecond(problem);
+            double processor = 0.0;
+            const double rate = way.framesPerSecond(problem, processor);
             if (rate <= 0.0) {
                 std::cerr << way.name << " failed: " << problem << std::endl;
                 failed = true;
                 break;
             }
             way.rates.push_back(rate);
+            way.processor.push_back(processor);
         }
     }
     fs::remove_all(folder);
@@ -428,10 +472,10 @@ int main(int argc, char** argv)
     const double viewer = median(ways[0].rates);
     for (const Way& way : ways) {
         const double rate = median(way.rates);
-        std::printf("  %-32s %7.1f frames/s  (%.2fx the viewer; runs:", way.name, rate, rate / viewer);
+        std::printf("  %-38s %7.1f frames/s  (%.2fx the viewer; runs:", way.name, rate, rate / viewer);
         for (double each : way.rates)
             std::printf(" %.1f", each);
-        std::printf(")\n");
+        std::printf("); processor %.1f ms a frame\n", median(way.processor));
     }
     if (!render.empty())
         std::printf("  (from outside: %d frames against %d, by the difference of the two runs' times)\n", frames,
