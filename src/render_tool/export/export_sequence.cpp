@@ -156,6 +156,16 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     ProgressMeter meter(options.frameCount, isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     FrameWriter writer(*output);
+    // The oldest frame in flight to the writer; false once the GL or the writer failed.
+    std::string readFailure;
+    auto handOver = [&readback, &writer, &readFailure] {
+        std::vector<unsigned char> frame = readback.take();
+        if (frame.empty()) {
+            readFailure = "the GL could not read a frame back";
+            return false;
+        }
+        return writer.push(std::move(frame));
+    };
     int drawn = 0;
     bool handedOver = true;
     for (; drawn < options.frameCount && stopSignal == 0 && handedOver; ++drawn) {
@@ -167,17 +177,17 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         displayFrame();
         // Its copy starts; the oldest frame in flight goes to the writer once the buffers are full.
         if (readback.full())
-            handedOver = writer.push(readback.take());
+            handedOver = handOver();
         readback.request();
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
     }
     // The frames still in flight were drawn: they are written as well, unless a write failed.
     while (readback.pending() && handedOver)
-        handedOver = writer.push(readback.take());
+        handedOver = handOver();
     writer.finish();
 
     const int written = writer.written();
-    const std::string failure = writer.problem();
+    const std::string failure = !writer.problem().empty() ? writer.problem() : readFailure;
     const bool cutShort = drawn < options.frameCount;
     const Stop stop = !failure.empty() ? Stop::Failed : cutShort ? Stop::Interrupted : Stop::None;
     std::cerr << meter.finish(written, secondsSince(start)) << std::flush;

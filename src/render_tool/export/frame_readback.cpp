@@ -304,18 +304,19 @@ void FrameReadback::request()
     ++inFlight_;
 }
 
-// Maps the oldest buffer, which waits for the GL's copy into it, and copies the bytes out.
+// Maps the oldest buffer, which waits for the GL's copy into it, and copies the bytes out; no
+// bytes when the GL cannot map it.
 std::vector<unsigned char> FrameReadback::take()
 {
     const int oldest = (next_ - inFlight_ + static_cast<int>(buffers_.size())) % static_cast<int>(buffers_.size());
     --inFlight_;
-    std::vector<unsigned char> frame(frameBytes_);
     const SavedState saved;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[static_cast<std::size_t>(oldest)]);
     const void* bytes = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(frameBytes_), GL_MAP_READ_BIT);
-    if (bytes != nullptr) {
-        std::memcpy(frame.data(), bytes, frameBytes_);
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    }
+    if (bytes == nullptr)
+        return {};
+    std::vector<unsigned char> frame(frameBytes_);
+    std::memcpy(frame.data(), bytes, frameBytes_);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     return frame;
 }

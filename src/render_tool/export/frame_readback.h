@@ -35,7 +35,8 @@ public:
     bool full() const { return inFlight_ == static_cast<int>(buffers_.size()); }
     // True while a requested frame has not been taken.
     bool pending() const { return inFlight_ > 0; }
-    // The bytes of the oldest frame requested, once the GL has copied them.
+    // The bytes of the oldest frame requested, once the GL has copied them; none when the GL
+    // could not give them.
     std::vector<unsigned char> take();
 
     // The GL's pass from the target's picture into the planes alone, for a layout of planes;
