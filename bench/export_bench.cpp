@@ -418,8 +418,12 @@ int main(int argc, char** argv)
         {"export to MP4", inProcess([frames, &folder](std::string& problem) {
              return exportFramesPerSecond(frames, folder + "/clip.mp4", problem); }), {}, {}},
     };
-    // Whole processes: a long and a short run, whose difference is the frames alone.
-    const int shortFrames = frames > 2 * SHORT_RUN_FRAMES ? SHORT_RUN_FRAMES : std::max(1, frames / 3);
+    // Whole processes: a long and a short run, whose difference is the frames alone; a run of few
+    // frames differs from the short one by less than a start-up varies, and is not timed so.
+    const int shortFrames = SHORT_RUN_FRAMES;
+    const bool timedFromOutside = !render.empty() && frames >= 2 * SHORT_RUN_FRAMES;
+    if (!render.empty() && !timedFromOutside)
+        std::cout << "  (not timed from outside: that needs at least " << 2 * SHORT_RUN_FRAMES << " frames)" << std::endl;
     auto fromOutside = [render, frames, shortFrames](const std::string& output, std::string& problem,
                                                      double& processor) {
         auto seconds = [&](int count) {
@@ -437,7 +441,7 @@ int main(int argc, char** argv)
         }
         return (frames - shortFrames) / (longRun - shortRun);
     };
-    if (!render.empty()) {
+    if (timedFromOutside) {
         ways.push_back({"tesmorel-render to PNG, from outside", [&folder, fromOutside](std::string& problem, double& processor) {
                             return fromOutside(folder + "/outside_%04d.png", problem, processor); }, {}, {}});
         ways.push_back({"tesmorel-render to MP4, from outside", [&folder, fromOutside](std::string& problem, double& processor) {
@@ -477,7 +481,7 @@ int main(int argc, char** argv)
             std::printf(" %.1f", each);
         std::printf("); processor %.1f ms a frame\n", median(way.processor));
     }
-    if (!render.empty())
+    if (timedFromOutside)
         std::printf("  (from outside: %d frames against %d, by the difference of the two runs' times)\n", frames,
                     shortFrames);
     const double mp4Share = median(ways[2].rates) / viewer;
