@@ -3,6 +3,7 @@
 #include "bare_scene.h"
 
 #include "bench_support.h"
+#include "mesh/mesh.h"
 
 #include <GL/freeglut.h>
 
@@ -24,15 +25,47 @@ constexpr GLfloat BARE_CUBE_MAP_PITCH = BARE_LIGHT_PITCH + BARE_CAMERA_PITCH;
 constexpr GLfloat BARE_MARKER_SIZE = 10.0f;
 const GLfloat BARE_LIGHT_DIFFUSE[4] = {0.7f, 0.3f, 0.3f, 1.0f};
 const GLfloat BARE_LIGHT_POSITION[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-constexpr GLdouble BARE_TEAPOT_SIZE = 7.0;
-constexpr GLdouble BARE_SPHERE_RADIUS = 4.0;
-constexpr GLint BARE_SPHERE_DIVISIONS = 20;
 
 // Reads one file whole; empty when it cannot be opened.
 std::string readWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Copies one array into a new buffer of the given target.
+template <typename T>
+GLuint bufferOf(GLenum target, const std::vector<T>& values)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return buffer;
+}
+
+// Draws indexed faces from buffers of positions, normals, texture coordinates and indices
+// through the classic arrays.
+void drawBareBuffers(const GLuint buffers[4], GLsizei indexCount, GLenum faces)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
+    glDrawElements(faces, indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 } // namespace
 
@@ -46,6 +79,16 @@ BareScene makeBareScene(GLhandleARB program, GLuint cubeMapTexture, GLuint textu
     scene.timeLocation = glGetUniformLocationARB(program, "Time");
     scene.texCubeLocation = glGetUniformLocationARB(program, "TexCube");
     scene.tex2DLocation = glGetUniformLocationARB(program, "Tex2D");
+    const Mesh meshes[] = {makeTeapot(), makeCube(), makeSphere()};
+    for (std::size_t i = 0; i < std::size(meshes); ++i) {
+        const Mesh& mesh = meshes[i];
+        scene.objectBuffers[i][0] = bufferOf(GL_ARRAY_BUFFER, mesh.positions);
+        scene.objectBuffers[i][1] = bufferOf(GL_ARRAY_BUFFER, mesh.normals);
+        scene.objectBuffers[i][2] = bufferOf(GL_ARRAY_BUFFER, mesh.texCoords);
+        scene.objectBuffers[i][3] = bufferOf(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+        scene.objectIndexCount[i] = static_cast<GLsizei>(mesh.indices.size());
+        scene.objectFaces[i] = mesh.faceShape == FaceShape::QUADS ? GL_QUADS : GL_TRIANGLES;
+    }
     return scene;
 }
 
@@ -98,64 +141,11 @@ void drawBareFrame(const BareScene& scene, int objectIndex, float time)
     glUniform1iARB(scene.tex2DLocation, 1);
     glEnable(GL_LIGHTING);
 
-    if (objectIndex == TEAPOT_INDEX) {
-        glFrontFace(GL_CW);
-        glutSolidTeapot(BARE_TEAPOT_SIZE);
-        glFrontFace(GL_CCW);
-    } else if (objectIndex == CUBE_INDEX) {
-        glBegin(GL_QUADS);
-        glNormal3f(0, 0, -1);
-        glTexCoord2i(0, 1); glVertex3i(5, -5, -5);
-        glTexCoord2i(1, 1); glVertex3i(-5, -5, -5);
-        glTexCoord2i(1, 0); glVertex3i(-5, 5, -5);
-        glTexCoord2i(0, 0); glVertex3i(5, 5, -5);
-        glNormal3f(0, 0, 1);
-        glTexCoord2i(0, 0); glVertex3i(-5, -5, 5);
-        glTexCoord2i(1, 0); glVertex3i(5, -5, 5);
-        glTexCoord2i(1, 1); glVertex3i(5, 5, 5);
-        glTexCoord2i(0, 1); glVertex3i(-5, 5, 5);
-        glNormal3f(1, 0, 0);
-        glTexCoord2i(0, 1); glVertex3i(5, 5, -5);
-        glTexCoord2i(1, 1); glVertex3i(5, 5, 5);
-        glTexCoord2i(1, 0); glVertex3i(5, -5, 5);
-        glTexCoord2i(0, 0); glVertex3i(5, -5, -5);
-        glNormal3f(-1, 0, 0);
-        glTexCoord2i(0, 0); glVertex3i(-5, -5, -5);
-        glTexCoord2i(1, 0); glVertex3i(-5, -5, 5);
-        glTexCoord2i(1, 1); glVertex3i(-5, 5, 5);
-        glTexCoord2i(0, 1); glVertex3i(-5, 5, -5);
-        glNormal3f(0, 1, 0);
-        glTexCoord2i(0, 0); glVertex3i(-5, 5, 5);
-        glTexCoord2i(0, 1); glVertex3i(5, 5, 5);
-        glTexCoord2i(1, 1); glVertex3i(5, 5, -5);
-        glTexCoord2i(1, 0); glVertex3i(-5, 5, -5);
-        glNormal3f(0, -1, 0);
-        glTexCoord2i(0, 0); glVertex3i(-5, -5, -5);
-        glTexCoord2i(0, 1); glVertex3i(5, -5, -5);
-        glTexCoord2i(1, 1); glVertex3i(5, -5, 5);
-        glTexCoord2i(1, 0); glVertex3i(-5, -5, 5);
-        glEnd();
-    } else if (objectIndex == MODEL_INDEX) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[0]);
-        glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[1]);
-        glNormalPointer(GL_FLOAT, 0, nullptr);
-        glClientActiveTexture(GL_TEXTURE0);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, scene.modelBuffers[2]);
-        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.modelBuffers[3]);
-        glDrawElements(GL_TRIANGLES, scene.modelIndexCount, GL_UNSIGNED_INT, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    } else {
-        glutSolidSphere(BARE_SPHERE_RADIUS, BARE_SPHERE_DIVISIONS, BARE_SPHERE_DIVISIONS);
-    }
+    if (objectIndex == MODEL_INDEX)
+        drawBareBuffers(scene.modelBuffers, scene.modelIndexCount, GL_TRIANGLES);
+    else if (objectIndex >= 0 && objectIndex < MODEL_INDEX)
+        drawBareBuffers(scene.objectBuffers[objectIndex], scene.objectIndexCount[objectIndex],
+                        scene.objectFaces[objectIndex]);
 
     glFlush();
     glutSwapBuffers();

@@ -15,12 +15,18 @@ struct BareScene {
     GLint timeLocation = -1;
     GLint texCubeLocation = -1;
     GLint tex2DLocation = -1;
+    // Each built-in object's buffers of positions, normals, texture coordinates and indices, the
+    // count of its indices and how they make faces, for objects 0 to 2.
+    GLuint objectBuffers[3][4] = {};
+    GLsizei objectIndexCount[3] = {};
+    GLenum objectFaces[3] = {};
     // A model's buffers of positions, normals, texture coordinates and indices, for object 3.
     GLuint modelBuffers[4] = {0, 0, 0, 0};
     GLsizei modelIndexCount = 0;
 };
 
-// Takes the textures and the program and looks the three uniforms up on the program.
+// Takes the textures and the program, looks the three uniforms up on the program and puts the
+// teapot, the cube and the sphere into buffers of their own (kept for the process).
 BareScene makeBareScene(GLhandleARB program, GLuint cubeMapTexture, GLuint texture2D);
 
 // One frame of the viewer's default view of the object (0 teapot, 1 cube, 2 sphere, 3 the model's
