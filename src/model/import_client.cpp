@@ -7,6 +7,7 @@
 #include "sys/child_process.h"
 #include "sys/file_descriptor.h"
 #include "sys/paths.h"
+#include "sys/regular_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,21 +45,10 @@ constexpr int PIPE_BYTES = 1 << 20;
 std::mutex importerLock;
 std::string importerOverride;
 
-// The helper beside the running program, or else the one the build made.
-std::string projectImporter()
-{
-    const std::string self = executablePath();
-    if (!self.empty()) {
-        const std::string beside = folderOf(self) + "/" + IMPORTER_NAME;
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside;
-    }
-    return TESMOREL_IMPORTER_BUILD_PATH;
-}
-
+// The helper to run: the one set in its place, else the project's own, found once.
 std::string importerPath()
 {
-    static const std::string project = projectImporter();
+    static const std::string project = helperProgram(IMPORTER_NAME, TESMOREL_IMPORTER_BUILD_PATH);
     const std::lock_guard<std::mutex> hold(importerLock);
     return importerOverride.empty() ? project : importerOverride;
 }
@@ -69,20 +59,6 @@ std::string secondsText(double seconds)
     char text[32];
     std::snprintf(text, sizeof text, "%g", seconds);
     return text;
-}
-
-// Why the path cannot be a model's file, before anything opens it: the system's reason, or that
-// it is not a regular file (a FIFO would block, a device never end); empty when it can.
-std::string pathProblem(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        return "it is not a regular file";
-    return {};
 }
 
 // The address space the helper may take for the model: BASE_ADDRESS_SPACE, and MEMORY_PER_FILE_BYTE
@@ -261,7 +237,7 @@ void setModelImporter(const std::string& helperPath)
 bool importModelApart(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem)
 {
     model = ModelData{};
-    problem = pathProblem(path);
+    problem = regularFileProblem(path);
     if (!problem.empty())
         return false;
 
