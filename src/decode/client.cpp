@@ -25,8 +25,6 @@
 #include <functional>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -46,17 +44,6 @@ const std::string& projectDecoder()
 {
     static const std::string decoder = helperProgram(DECODER_NAME, TESMOREL_DECODER_BUILD_PATH);
     return decoder;
-}
-
-// The environment without the display variables: the helper has no business with the display.
-std::vector<char*> environmentWithoutDisplay()
-{
-    std::vector<char*> kept;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
-            kept.push_back(*variable);
-    kept.push_back(nullptr);
-    return kept;
 }
 
 // What the caller spends on each pixel of a picture it takes: the 3 bytes received, a converted
@@ -122,14 +109,6 @@ private:
 };
 
 ImageMemory imageMemory;
-
-// A number of seconds as a person writes it: "5", "0.5".
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
 } // namespace
 
 // One helper process and the pipe of its reply; killed and reaped if still running when it goes.

@@ -2,6 +2,7 @@
 // through its pidfd, its reply taken in and checked, and a crash, a hang or a limit turned into a
 // reason.
 #include "decode/decode.h"
+#include "decode/protocol.h"
 #include "model/import_protocol.h"
 #include "model/model_data.h"
 #include "sys/child_process.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -53,14 +52,6 @@ std::string importerPath()
     return importerOverride.empty() ? project : importerOverride;
 }
 
-// A number of seconds as a person writes it: "20", "0.5".
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
-
 // The address space the helper may take for the model: BASE_ADDRESS_SPACE, and MEMORY_PER_FILE_BYTE
 // for every byte of the file and of the regular files beside it that it may name, within the
 // budget. A file of a few bytes cannot take gigabytes.
@@ -83,17 +74,6 @@ std::uint64_t helperAddressSpace(const std::string& path, std::uint64_t budget)
     }
     const std::uint64_t wanted = BASE_ADDRESS_SPACE + std::min(bytes, budget) * MEMORY_PER_FILE_BYTE;
     return std::max(std::min(wanted, budget), BASE_ADDRESS_SPACE);
-}
-
-// The environment without the display variables: the helper has no business with the display.
-std::vector<char*> environmentWithoutDisplay()
-{
-    std::vector<char*> kept;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
-            kept.push_back(*variable);
-    kept.push_back(nullptr);
-    return kept;
 }
 
 // One span of the reply still to come, and where it goes.
