@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/model_data.h"
 #include "render/render.h"
+#include "sys/child_process.h"
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -159,30 +160,23 @@ ProcessMemory rendererMemory(const std::vector<std::string>& arguments)
                                   / "tesmorel-render").string();
     std::vector<std::string> command = {renderer, "-o", "/dev/null"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, renderer.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ChildProcess child;
+    if (child.spawn(command, setup) != 0)
         return {};
     // The child's own high-water mark, read until it exits: the one wait4 reports would include
     // this process's memory, which the child shared until its exec.
+    const pid_t pid = child.pid();
     ProcessMemory last;
     int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
+    while (!child.tryWait(status)) {
         const ProcessMemory now = processMemory(pid);
         if (now.peak > 0.0)
             last = now;
         usleep(2000);
     }
-    if (ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
     return last;
 }

@@ -14,6 +14,7 @@
 #include "render_tool/export/sequence_plan.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
+#include "sys/child_process.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -36,8 +37,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -213,25 +212,16 @@ double renderSeconds(const std::string& render, const std::vector<std::string>& 
 {
     std::vector<std::string> command = {render};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, render.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    ChildProcess child;
+    if (child.spawn(command, setup) != 0)
         return -1.0;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    const int status = child.wait();
     const double seconds = secondsSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
 // One part of an exported frame, timed alone: its median and each run, in milliseconds a frame.

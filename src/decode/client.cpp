@@ -25,8 +25,6 @@
 #include <functional>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -41,35 +39,11 @@ constexpr int EXIT_POLL_MILLISECONDS = 1;
 // ends without waiting for the client to read (the system may grant less).
 constexpr int PIPE_BYTES = 1 << 20;
 
-// The helper beside the running program, or else the one the build made (for the tests and the
-// benchmark, whose executables live in other folders of the build).
-std::string findDecoder()
-{
-    const std::string self = executablePath();
-    if (!self.empty()) {
-        const std::string beside = folderOf(self) + "/" + DECODER_NAME;
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside;
-    }
-    return TESMOREL_DECODER_BUILD_PATH;
-}
-
 // The project's own helper, found once.
 const std::string& projectDecoder()
 {
-    static const std::string decoder = findDecoder();
+    static const std::string decoder = helperProgram(DECODER_NAME, TESMOREL_DECODER_BUILD_PATH);
     return decoder;
-}
-
-// The environment without the display variables: the helper has no business with the display.
-std::vector<char*> environmentWithoutDisplay()
-{
-    std::vector<char*> kept;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
-            kept.push_back(*variable);
-    kept.push_back(nullptr);
-    return kept;
 }
 
 // What the caller spends on each pixel of a picture it takes: the 3 bytes received, a converted
@@ -135,14 +109,6 @@ private:
 };
 
 ImageMemory imageMemory;
-
-// A number of seconds as a person writes it: "5", "0.5".
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
 } // namespace
 
 // One helper process and the pipe of its reply; killed and reaped if still running when it goes.
@@ -358,19 +324,7 @@ public:
             text += argument + '\0';
         if (!running() || text.size() > MAX_REQUEST_BYTES)
             return false;
-        iovec part = {text.data(), text.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* passed = CMSG_FIRSTHDR(&message);
-        passed->cmsg_level = SOL_SOCKET;
-        passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &replyEnd, sizeof replyEnd);
-        if (sendmsg(socket_.get(), &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+        if (sendWithDescriptor(socket_.get(), text.data(), text.size(), replyEnd) == static_cast<ssize_t>(text.size()))
             return true;
         giveUp();
         return false;
@@ -383,24 +337,15 @@ public:
     {
         pid_t child = -1;
         pollfd readable = {socket_.get(), POLLIN, 0};
-        iovec part = {&child, sizeof child};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
+        int fd = -1;
         if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
-            || recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof child)) {
+            || receiveWithDescriptor(socket_.get(), &child, sizeof child, fd) != static_cast<ssize_t>(sizeof child)) {
+            const FileDescriptor unused(fd);
             giveUp();
             return -1;
         }
-        const cmsghdr* passed = CMSG_FIRSTHDR(&message);
-        if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
+        if (fd >= 0)
             pidfd.reset(fd);
-        }
         return child;
     }
 

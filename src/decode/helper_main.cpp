@@ -24,27 +24,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// Exit statuses; the client reads the reply, not these, but they tell a shell user what happened.
-constexpr int EXIT_REPLIED = 0;
-constexpr int EXIT_BAD_ARGUMENTS = 2;
-constexpr int EXIT_WRITE_FAILED = 3;
-
-// This process's peak resident memory in kilobytes, as the system counts it (no file is read:
-// the sandbox opens none).
-std::uint32_t peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint32_t>(usage.ru_maxrss);
-}
-
 // Writes a reply: its header, then the payload (pixels or reason).
 int reply(ReplyKind kind, std::uint32_t width, std::uint32_t height, const void* payload, std::size_t length)
 {
@@ -56,8 +41,8 @@ int reply(ReplyKind kind, std::uint32_t width, std::uint32_t height, const void*
     header.textLength = kind == ReplyKind::REFUSED ? static_cast<std::uint32_t>(length) : 0;
     header.peakKilobytes = peakKilobytes();
     if (!writeAll(STDOUT_FILENO, &header, sizeof header) || (length > 0 && !writeAll(STDOUT_FILENO, payload, length)))
-        return EXIT_WRITE_FAILED;
-    return EXIT_REPLIED;
+        return HELPER_WRITE_FAILED;
+    return HELPER_REPLIED;
 }
 
 int refuse(std::string reason)
@@ -184,23 +169,12 @@ int decode(const std::string& path, const DecodeLimits& limits)
 bool receiveRequest(std::vector<std::string>& arguments, int& replyEnd)
 {
     char text[MAX_REQUEST_BYTES];
-    iovec part = {text, sizeof text};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
     ssize_t length = -1;
     do
-        length = recvmsg(STDIN_FILENO, &message, MSG_CMSG_CLOEXEC);
+        length = receiveWithDescriptor(STDIN_FILENO, text, sizeof text, replyEnd);
     while (length < 0 && errno == EINTR);
     if (length <= 0)
         return false;
-    replyEnd = -1;
-    const cmsghdr* passed = CMSG_FIRSTHDR(&message);
-    if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS)
-        std::memcpy(&replyEnd, CMSG_DATA(passed), sizeof replyEnd);
     arguments.clear();
     for (const char* at = text; at < text + length; at += arguments.back().size() + 1)
         arguments.emplace_back(at, strnlen(at, static_cast<std::size_t>(text + length - at)));
@@ -220,21 +194,7 @@ void reapChildren(int)
 // started, the id then -1); false when the client has gone.
 bool answer(pid_t child, int pidfd)
 {
-    iovec part = {&child, sizeof child};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    if (pidfd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* passed = CMSG_FIRSTHDR(&message);
-        passed->cmsg_level = SOL_SOCKET;
-        passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &pidfd, sizeof pidfd);
-    }
-    return sendmsg(STDIN_FILENO, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof child);
+    return sendWithDescriptor(STDIN_FILENO, &child, sizeof child, pidfd) == static_cast<ssize_t>(sizeof child);
 }
 
 // The fork server: a child per request, answered with its process id and pidfd (-1 and none when
@@ -275,9 +235,9 @@ int serve()
             sigprocmask(SIG_SETMASK, &previous, nullptr);
         }
         if (!answer(child, pidfd.get()))
-            return EXIT_REPLIED;
+            return HELPER_REPLIED;
     }
-    return EXIT_REPLIED;
+    return HELPER_REPLIED;
 }
 } // namespace
 
@@ -293,7 +253,7 @@ int main(int argc, char** argv)
     std::string path;
     DecodeLimits limits;
     if (!readArguments({argv + 1, argv + argc}, path, limits))
-        return EXIT_BAD_ARGUMENTS;
+        return HELPER_BAD_ARGUMENTS;
     ilInit();
     return decode(path, limits);
 }

@@ -27,6 +27,13 @@ std::string gigabytes(std::uint64_t bytes)
     return text;
 }
 
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);

@@ -46,3 +46,6 @@ std::string sizeRefusal(std::uint64_t width, std::uint64_t height, const DecodeL
 
 // A number of bytes in gigabytes with one decimal, as "4.3 GB".
 std::string gigabytes(std::uint64_t bytes);
+// A number of seconds as a person writes it, "5" or "0.5": a helper's wall-time argument, and
+// what a reason says of the time.
+std::string secondsText(double seconds);

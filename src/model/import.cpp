@@ -1,5 +1,6 @@
 // Reading a model file with the model library into ModelData: every mesh placed by its nodes.
 #include "model/model_data.h"
+#include "sys/regular_file.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/DefaultLogger.hpp>
@@ -16,7 +17,6 @@
 #include <new>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,29 +27,15 @@ namespace {
 // own step gives a vertex shared by several faces the normal of only one of them.
 constexpr unsigned IMPORT_STEPS = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType;
 
-// Why the path cannot be read as a model's file: it is missing, or not a regular file (a FIFO
-// would block the reader, a device never end); empty when it can. Nothing is opened.
-std::string notRegularProblem(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        return "it is not a regular file";
-    return {};
-}
-
 // The library's file system with everything but regular files refused: a file the model names
 // (an OBJ's material library, a glTF buffer or image) is opened only when it is one, so that a
 // FIFO or a device it names never blocks the reader.
 class RegularFilesOnly : public Assimp::DefaultIOSystem {
 public:
-    bool Exists(const char* path) const override { return notRegularProblem(path).empty(); }
+    bool Exists(const char* path) const override { return regularFileProblem(path).empty(); }
     Assimp::IOStream* Open(const char* path, const char* mode) override
     {
-        if (std::strchr(mode, 'r') == nullptr || !notRegularProblem(path).empty())
+        if (std::strchr(mode, 'r') == nullptr || !regularFileProblem(path).empty())
             return nullptr;
         return Assimp::DefaultIOSystem::Open(path, mode);
     }
@@ -269,7 +255,7 @@ std::string oneLine(const std::string& text)
 // that is not a regular file is refused before anything opens it.
 std::string openProblem(const std::string& path)
 {
-    std::string problem = notRegularProblem(path);
+    std::string problem = regularFileProblem(path);
     if (!problem.empty())
         return problem;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -2,11 +2,13 @@
 // through its pidfd, its reply taken in and checked, and a crash, a hang or a limit turned into a
 // reason.
 #include "decode/decode.h"
+#include "decode/protocol.h"
 #include "model/import_protocol.h"
 #include "model/model_data.h"
 #include "sys/child_process.h"
 #include "sys/file_descriptor.h"
 #include "sys/paths.h"
+#include "sys/regular_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -44,45 +44,12 @@ constexpr int PIPE_BYTES = 1 << 20;
 std::mutex importerLock;
 std::string importerOverride;
 
-// The helper beside the running program, or else the one the build made.
-std::string projectImporter()
-{
-    const std::string self = executablePath();
-    if (!self.empty()) {
-        const std::string beside = folderOf(self) + "/" + IMPORTER_NAME;
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside;
-    }
-    return TESMOREL_IMPORTER_BUILD_PATH;
-}
-
+// The helper to run: the one set in its place, else the project's own, found once.
 std::string importerPath()
 {
-    static const std::string project = projectImporter();
+    static const std::string project = helperProgram(IMPORTER_NAME, TESMOREL_IMPORTER_BUILD_PATH);
     const std::lock_guard<std::mutex> hold(importerLock);
     return importerOverride.empty() ? project : importerOverride;
-}
-
-// A number of seconds as a person writes it: "20", "0.5".
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
-
-// Why the path cannot be a model's file, before anything opens it: the system's reason, or that
-// it is not a regular file (a FIFO would block, a device never end); empty when it can.
-std::string pathProblem(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        return "it is not a regular file";
-    return {};
 }
 
 // The address space the helper may take for the model: BASE_ADDRESS_SPACE, and MEMORY_PER_FILE_BYTE
@@ -107,17 +74,6 @@ std::uint64_t helperAddressSpace(const std::string& path, std::uint64_t budget)
     }
     const std::uint64_t wanted = BASE_ADDRESS_SPACE + std::min(bytes, budget) * MEMORY_PER_FILE_BYTE;
     return std::max(std::min(wanted, budget), BASE_ADDRESS_SPACE);
-}
-
-// The environment without the display variables: the helper has no business with the display.
-std::vector<char*> environmentWithoutDisplay()
-{
-    std::vector<char*> kept;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
-            kept.push_back(*variable);
-    kept.push_back(nullptr);
-    return kept;
 }
 
 // One span of the reply still to come, and where it goes.
@@ -261,7 +217,7 @@ void setModelImporter(const std::string& helperPath)
 bool importModelApart(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem)
 {
     model = ModelData{};
-    problem = pathProblem(path);
+    problem = regularFileProblem(path);
     if (!problem.empty())
         return false;
 

@@ -24,19 +24,6 @@
 #include <vector>
 
 namespace {
-// Exit statuses; the client reads the reply, not these, but they tell a shell user what happened.
-constexpr int EXIT_REPLIED = 0;
-constexpr int EXIT_BAD_ARGUMENTS = 2;
-constexpr int EXIT_WRITE_FAILED = 3;
-
-// This process's peak resident memory in kilobytes, as the system counts it.
-std::uint32_t peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint32_t>(usage.ru_maxrss);
-}
-
 bool send(const void* data, std::size_t size)
 {
     return size == 0 || writeAll(STDOUT_FILENO, data, size);
@@ -56,7 +43,7 @@ int refuse(std::string reason)
     header.kind = static_cast<std::uint32_t>(ImportReplyKind::REFUSED);
     header.textLength = static_cast<std::uint32_t>(reason.size());
     header.peakKilobytes = peakKilobytes();
-    return send(&header, sizeof header) && send(reason.data(), reason.size()) ? EXIT_REPLIED : EXIT_WRITE_FAILED;
+    return send(&header, sizeof header) && send(reason.data(), reason.size()) ? HELPER_REPLIED : HELPER_WRITE_FAILED;
 }
 
 int sendModel(const ModelData& model)
@@ -73,7 +60,7 @@ int sendModel(const ModelData& model)
         meshes.push_back({mesh.firstIndex, mesh.indexCount, mesh.firstVertex, mesh.lastVertex});
     const bool sent = send(&header, sizeof header) && sendArray(model.positions) && sendArray(model.normals)
         && sendArray(model.texCoords) && sendArray(model.indices) && sendArray(meshes);
-    return sent ? EXIT_REPLIED : EXIT_WRITE_FAILED;
+    return sent ? HELPER_REPLIED : HELPER_WRITE_FAILED;
 }
 
 // The helper's own limits: its address space, and an alarm that ends it should the client not
@@ -99,18 +86,18 @@ int main(int argc, char** argv)
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     if (argc != 1 + IMPORT_ARGUMENT_COUNT)
-        return EXIT_BAD_ARGUMENTS;
+        return HELPER_BAD_ARGUMENTS;
     const std::string path = argv[1];
     char* end = nullptr;
     const std::uint64_t memoryBudget = std::strtoull(argv[2], &end, 10);
     if (*end != '\0' || memoryBudget == 0)
-        return EXIT_BAD_ARGUMENTS;
+        return HELPER_BAD_ARGUMENTS;
     const std::uint64_t addressSpace = std::strtoull(argv[3], &end, 10);
     if (*end != '\0' || addressSpace == 0)
-        return EXIT_BAD_ARGUMENTS;
+        return HELPER_BAD_ARGUMENTS;
     const double seconds = std::strtod(argv[4], &end);
     if (*end != '\0' || !(seconds > 0.0))
-        return EXIT_BAD_ARGUMENTS;
+        return HELPER_BAD_ARGUMENTS;
 
     limitSelf(addressSpace, seconds);
     // A fresh process pays a page fault for every page it first touches: memory freed by one step

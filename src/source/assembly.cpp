@@ -3,10 +3,9 @@
 #include "source/assembly.h"
 
 #include "source/lines.h"
+#include "sys/regular_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,23 +19,6 @@
 namespace {
 // The bytes a UTF-8 editor may put before the first character; the GLSL compiler rejects them.
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-// A file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A file's identity on its file system, so that two paths to one file count as one.
 struct FileKey {
@@ -348,29 +330,16 @@ OpenResult Assembler::readCandidate(const std::string& path, int& file, std::str
         file = known->second;
         return OpenResult::Opened;
     }
-    // The open does not wait: a FIFO without a writer is refused at once, as is every file that
-    // is not a regular one (a device such as /dev/zero would never end).
-    const Descriptor descriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (descriptor.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return OpenResult::Absent;
-        reason = std::strerror(errno);
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status == FileStatus::Failed && (opened.error == ENOENT || opened.error == ENOTDIR))
+        return OpenResult::Absent;
+    // A folder is refused with the system's reason, any other file that is not a regular one
+    // (a FIFO, a device such as /dev/zero that would never end) as such.
+    if (opened.status != FileStatus::Done) {
+        reason = opened.error != 0 ? std::strerror(opened.error) : "not a regular file";
         return OpenResult::Refused;
     }
-    struct stat status {};
-    if (fstat(descriptor.get(), &status) != 0) {
-        reason = std::strerror(errno);
-        return OpenResult::Refused;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        reason = std::strerror(EISDIR);
-        return OpenResult::Refused;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "not a regular file";
-        return OpenResult::Refused;
-    }
-    const FileKey key{status.st_dev, status.st_ino, true};
+    const FileKey key{opened.details.st_dev, opened.details.st_ino, true};
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (files_[i].key == key) {
             file = static_cast<int>(i);
@@ -381,30 +350,16 @@ OpenResult Assembler::readCandidate(const std::string& path, int& file, std::str
 
     // Nothing is read beyond what the assembled source could still hold.
     const std::size_t room = MAX_ASSEMBLED_BYTES - std::min(MAX_ASSEMBLED_BYTES, result_.text.size());
-    const std::string tooLarge = "larger than the " + std::to_string(MAX_ASSEMBLED_BYTES >> 20)
-        + " MiB an assembled source may have";
-    if (static_cast<std::size_t>(status.st_size) > room) {
-        reason = tooLarge;
+    FileBytes read = readOpenedFile(opened, room);
+    if (read.status == FileStatus::TooLarge) {
+        reason = "larger than the " + std::to_string(MAX_ASSEMBLED_BYTES >> 20) + " MiB an assembled source may have";
         return OpenResult::Refused;
     }
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t count = read(descriptor.get(), chunk, sizeof chunk);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = std::strerror(errno);
-            return OpenResult::Refused;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(count));
-        if (bytes.size() > room) {
-            reason = tooLarge;
-            return OpenResult::Refused;
-        }
+    if (read.status != FileStatus::Done) {
+        reason = std::strerror(read.error);
+        return OpenResult::Refused;
     }
+    std::string bytes = std::move(read.bytes);
 
     file = static_cast<int>(files_.size());
     result_.lineMap.files.push_back(path);

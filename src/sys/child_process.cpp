@@ -9,6 +9,7 @@ extern "C" {
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -117,4 +118,14 @@ void ChildProcess::endNow() noexcept
         return;
     signal(SIGKILL);
     wait();
+}
+
+std::vector<char*> environmentWithoutDisplay()
+{
+    std::vector<char*> kept;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0)
+            kept.push_back(*variable);
+    kept.push_back(nullptr);
+    return kept;
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// This process's environment without the display variables, ended by a null pointer, for a helper
+// that has no business with the display.
+std::vector<char*> environmentWithoutDisplay();
+
 // Sends the signal to the process the pidfd stands for; false when it has ended and been reaped.
 bool signalThroughPidfd(int pidfd, int number);
 

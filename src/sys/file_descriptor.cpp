@@ -1,9 +1,12 @@
-// A file descriptor owned by one object, and writes that go on until every byte is out.
+// A file descriptor owned by one object, writes that go on until every byte is out, and
+// descriptors passed over local sockets.
 #include "sys/file_descriptor.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
@@ -47,4 +50,40 @@ bool writeAll(int fd, const void* data, std::size_t size)
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+ssize_t sendWithDescriptor(int socket, const void* data, std::size_t size, int fd)
+{
+    iovec part = {const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &fd, sizeof fd);
+    }
+    return sendmsg(socket, &message, MSG_NOSIGNAL);
+}
+
+ssize_t receiveWithDescriptor(int socket, void* data, std::size_t size, int& fd)
+{
+    iovec part = {data, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    fd = -1;
+    const ssize_t length = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    const cmsghdr* passed = length >= 0 ? CMSG_FIRSTHDR(&message) : nullptr;
+    if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS)
+        std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
+    return length;
 }

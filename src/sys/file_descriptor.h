@@ -1,5 +1,8 @@
-// A file descriptor owned by one object and closed with it, and the writes every caller needs.
+// A file descriptor owned by one object and closed with it, the writes every caller needs, and
+// descriptors passed over a local socket.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 
@@ -30,3 +33,11 @@ private:
 // Writes every byte, going on after short writes and interrupted calls; false (errno set) when a
 // write fails, as when the reader has gone.
 bool writeAll(int fd, const void* data, std::size_t size);
+
+// Sends the bytes as one message on a local socket with the descriptor fd passed beside them (none
+// when fd is -1); what sendmsg returned: the count sent, or -1 with errno set. A socket whose
+// reader has gone gives EPIPE, never SIGPIPE.
+ssize_t sendWithDescriptor(int socket, const void* data, std::size_t size, int fd);
+// Receives one message of at most size bytes, and the descriptor passed beside it into fd
+// (close-on-exec; -1 when none came); what recvmsg returned. Interrupted calls are not retried.
+ssize_t receiveWithDescriptor(int socket, void* data, std::size_t size, int& fd);

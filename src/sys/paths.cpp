@@ -1,5 +1,7 @@
-// Paths taken apart by their last slash, and the running program's own file.
+// Paths taken apart by their last slash, the running program's own file and the helpers beside it.
 #include "sys/paths.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -23,4 +25,15 @@ std::string executablePath()
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
+}
+
+std::string helperProgram(const std::string& name, const std::string& fallback)
+{
+    const std::string self = executablePath();
+    if (!self.empty()) {
+        const std::string beside = folderOf(self) + "/" + name;
+        if (access(beside.c_str(), X_OK) == 0)
+            return beside;
+    }
+    return fallback;
 }

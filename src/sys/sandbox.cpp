@@ -9,6 +9,7 @@
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -137,4 +138,11 @@ std::string enterSandbox(const SandboxRules& rules)
     if (problem.empty())
         problem = filterSystemCalls(!rules.readableFolder.empty());
     return problem;
+}
+
+std::uint32_t peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint32_t>(usage.ru_maxrss);
 }

@@ -1,8 +1,19 @@
-// The sandbox a decoding helper enters before it reads untrusted bytes: no new privileges, the
-// file system narrowed by Landlock, and a list of the system calls decoding needs.
+// The sandbox a helper enters before it reads untrusted bytes (no new privileges, the file system
+// narrowed by Landlock, a list of the system calls it needs), and what every helper reports.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// A helper's exit statuses; its client reads the reply, not these, but they tell a shell user what
+// happened.
+constexpr int HELPER_REPLIED = 0;
+constexpr int HELPER_BAD_ARGUMENTS = 2;
+constexpr int HELPER_WRITE_FAILED = 3;
+
+// This process's peak resident memory in kilobytes, as the system counts it (no file is read:
+// the sandbox opens none).
+std::uint32_t peakKilobytes();
 
 // What a helper may still do in its sandbox.
 struct SandboxRules {

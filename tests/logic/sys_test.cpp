@@ -1,17 +1,22 @@
 // The small system services: descriptor ownership, whole writes through a pipe, paths taken apart,
-// and child processes that are killed and reaped with their owner.
+// regular files read whole, and child processes that are killed and reaped with their owner.
 #include "sys/child_process.h"
 #include "sys/file_descriptor.h"
 #include "sys/paths.h"
+#include "sys/regular_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,6 +95,47 @@ TEST(PathsTest, FolderAndNameOfAPath)
 TEST(PathsTest, ExecutablePathIsThisTest)
 {
     EXPECT_EQ(nameOf(executablePath()), "sys_test");
+}
+
+// A file larger than one read, a folder, a FIFO with no writer (which must not block) and a
+// missing name, each read under a bound and looked at without opening.
+TEST(RegularFileTest, ReadsRegularFilesWholeAndRefusesTheRest)
+{
+    char folderName[] = "/tmp/tesmorel_sys_XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    const std::string content(70000, 'x');
+    std::ofstream(folder + "/file") << content;
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+
+    const FileBytes whole = readRegularFile(folder + "/file", content.size());
+    EXPECT_EQ(whole.status, FileStatus::Done);
+    EXPECT_EQ(whole.bytes, content);
+    struct Case {
+        std::string name;
+        std::size_t maxBytes;
+        FileStatus status;
+        int error;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"file", content.size() - 1, FileStatus::TooLarge, 0, ""},
+        {".", 1000, FileStatus::NotRegular, EISDIR, std::strerror(EISDIR)},
+        {"fifo", 1000, FileStatus::NotRegular, 0, "it is not a regular file"},
+        {"missing", 1000, FileStatus::Failed, ENOENT, std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        const FileBytes read = readRegularFile(path, c.maxBytes);
+        EXPECT_EQ(read.status, c.status) << c.name;
+        EXPECT_EQ(read.error, c.error) << c.name;
+        EXPECT_TRUE(read.bytes.empty()) << c.name;
+        EXPECT_EQ(regularFileProblem(path), c.problem) << c.name;
+    }
+
+    unlink((folder + "/file").c_str());
+    unlink((folder + "/fifo").c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(ChildProcessTest, OwnerGoingKillsAndReapsTheChild)
