@@ -4,8 +4,12 @@
 #include "build/source_file.h"
 #include "uniforms/uniforms.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +56,41 @@ bool objectStatus(GLhandleARB object, GLenum name)
     return status == GL_TRUE;
 }
 
+// The variable Mesa reads, when the context is made, to decide whether to use its on-disk shader
+// cache; when it is unset the cache is on.
+constexpr const char* CACHE_SWITCH = "MESA_SHADER_CACHE_DISABLE";
+
+// True when a compile may have been taken from Mesa's on-disk cache, which hands back an empty log:
+// the cache is left to its default. A user who sets the variable either way keeps that choice as it
+// stands: true compiles every build from source, false takes the cache's silent reports.
+bool cacheMayHideLog()
+{
+    return std::getenv(CACHE_SWITCH) == nullptr;
+}
+
+// A comment no compile has carried before: this process, a count and the clock.
+std::string uniqueTrailingComment()
+{
+    static std::atomic<unsigned long> count{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return "\n\n// log " + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + std::to_string(now) + "\n";
+}
+
+// The compiler's log of a text, from a throw-away compile of it with a unique comment after its
+// last line: the cache does not hold that text, so the compiler runs and writes its warnings, on
+// the same lines as in the text. The shader object is never linked, so neither it nor the program's
+// code for the rasteriser goes into the cache.
+std::string compileForLog(GLenum type, std::string_view text)
+{
+    const std::string marked = std::string(text) + uniqueTrailingComment();
+    GlShaderObject shader(glCreateShaderObjectARB(type));
+    const GLcharARB* markedText = marked.data();
+    const GLint length = static_cast<GLint>(marked.size());
+    glShaderSourceARB(shader.get(), 1, &markedText, &length);
+    glCompileShaderARB(shader.get());
+    return infoLog(shader.get());
+}
+
 // Reads one stage (or takes the bytes given) and compiles it; an empty holder when its file could
 // not be read.
 GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPath,
@@ -81,6 +120,10 @@ GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPat
     glCompileShaderARB(shader.get());
     result.compileLog = infoLog(shader.get());
     result.compiled = objectStatus(shader.get(), GL_OBJECT_COMPILE_STATUS_ARB);
+    // A stage found in the cache compiles with an empty log, warnings or not; a failed compile is
+    // never cached and a non-empty log is the compiler's own, so only an empty success is asked again.
+    if (result.compiled && result.compileLog.empty() && cacheMayHideLog())
+        result.compileLog = compileForLog(stage.type, source);
     return shader;
 }
 } // namespace
