@@ -91,6 +91,35 @@ std::string compileForLog(GLenum type, std::string_view text)
     return infoLog(shader.get());
 }
 
+// The last text of one stage type that compiled in this process, and its complete log.
+struct KnownLog {
+    std::string text;
+    std::string log;
+};
+
+// The known log of the fragment or the vertex stage.
+KnownLog& knownLog(GLenum type)
+{
+    static KnownLog fragment;
+    static KnownLog vertex;
+    return type == GL_FRAGMENT_SHADER_ARB ? fragment : vertex;
+}
+
+// The complete log of a stage that compiled, given the log the GL gave: that one when it is not
+// empty; otherwise the one this process already had for the same text (an unchanged stage built
+// again, as at F5), or the log of a compile for the log alone.
+std::string completeLog(GLenum type, std::string_view text, std::string log)
+{
+    KnownLog& known = knownLog(type);
+    if (log.empty()) {
+        if (known.text == text)
+            return known.log;
+        log = compileForLog(type, text);
+    }
+    known = {std::string(text), log};
+    return log;
+}
+
 // Reads one stage (or takes the bytes given) and compiles it; an empty holder when its file could
 // not be read.
 GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPath,
@@ -122,8 +151,8 @@ GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPat
     result.compiled = objectStatus(shader.get(), GL_OBJECT_COMPILE_STATUS_ARB);
     // A stage found in the cache compiles with an empty log, warnings or not; a failed compile is
     // never cached and a non-empty log is the compiler's own, so only an empty success is asked again.
-    if (result.compiled && result.compileLog.empty() && cacheMayHideLog())
-        result.compileLog = compileForLog(stage.type, source);
+    if (result.compiled && cacheMayHideLog())
+        result.compileLog = completeLog(stage.type, source, std::move(result.compileLog));
     return shader;
 }
 } // namespace
