@@ -182,8 +182,8 @@ std::size_t filesUnder(const std::filesystem::path& folder)
     return count;
 }
 
-// A picture of the pair with a warning drawn by three processes: with the cache off, then twice
-// with the cache left to the renderer in a folder of its own. The last finds everything in the
+// A picture of the pair with a warning drawn by several processes: with the cache off, then with the
+// cache left to the renderer in a folder of its own. The last finds everything in the
 // cache, the rasteriser's code for the first draw included (the folder gains no file), yet its
 // report and diagnostics are the cache-off ones byte for byte, warning and line numbers included,
 // and so is its picture.
@@ -210,6 +210,9 @@ TEST(Check, WarmCacheReportsAsWithoutIt)
         << uncached.out;
     const ChildResult first = draw(leftToRenderer, "first.png");
     ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+    // Mesa writes its cache on a thread of its own, which a process that ends may cut short: a
+    // second run fills in what the first left out, before the files are counted.
+    ASSERT_EQ(draw(leftToRenderer, "second.png").exitStatus, 0);
     const std::size_t cachedFiles = filesUnder(cache);
     ASSERT_GT(cachedFiles, 1u) << "the cache was not used";
     const ChildResult warm = draw(leftToRenderer, "warm.png");
