@@ -11,6 +11,10 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace {
 // The F5 key as GLUT hands it to the viewer, with the report going to /dev/null.
 void BM_F5Press(benchmark::State& state)
@@ -35,6 +39,21 @@ void BM_F5ToFirstFrame(benchmark::State& state)
     }
     if (!programLinked(app.program.get()))
         failBenchmark(state, "F5 left no linked program");
+}
+
+// F5ToFirstFrame with MESA_SHADER_CACHE_DISABLE unset while it runs, as a user who does not set it
+// leaves it: each build then compiles a stage with an empty log once more for its log. Mesa read
+// the variable when the context was made, so its cache stays as the run set it (bench/run
+// --shader-cache=on: on and warm, the case this is for; F5ToFirstFrame is then the same without
+// the second compile).
+void BM_F5ToFirstFrameVariableUnset(benchmark::State& state)
+{
+    const char* set = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    const std::optional<std::string> saved = set != nullptr ? std::optional<std::string>(set) : std::nullopt;
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    BM_F5ToFirstFrame(state);
+    if (saved)
+        setenv("MESA_SHADER_CACHE_DISABLE", saved->c_str(), 1);
 }
 
 // The bare compile and link of the pair, sources read once beforehand; each program replaces and
@@ -86,4 +105,7 @@ void registerReloadBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("F5ToFirstFrame", BM_F5ToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("F5ToFirstFrameVariableUnset", BM_F5ToFirstFrameVariableUnset)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }

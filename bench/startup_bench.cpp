@@ -1,5 +1,7 @@
 // Start-up to first frame: starts the viewer in a scratch copy of its data, again and again, and
-// times each start from fork until the centre pixel of its window is no longer black.
+// times each start from fork until the centre pixel of its window is no longer black; and, when
+// asked, tesmorel-render's start-up and one picture, to its exit. With several shader cache
+// settings the starts are taken in turns, the cache in a folder of the scratch copy's own.
 #include "option_value.h"
 
 #include <X11/Xlib.h>
@@ -12,10 +14,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,13 +39,47 @@ constexpr const char* SCRATCH_TEMPLATE = "/tmp/tesmorel-startup-XXXXXX";
 // The data the viewer reads by default, relative to its working directory.
 const char* const DATA_DIRECTORIES[] = {"shaders", "textures"};
 
+// A setting of Mesa's shader cache a start is made with: the variable's value, or none to leave
+// it unset, and the name printed for it.
+struct CacheSetting {
+    const char* name;
+    const char* value;
+    const char* meaning;
+};
+
+// The settings by the names --shader-cache= takes.
+const CacheSetting CACHE_SETTINGS[] = {
+    {"off", "true", "cache off (MESA_SHADER_CACHE_DISABLE=true)"},
+    {"on", "false", "cache on and warm, no second compile for the log (MESA_SHADER_CACHE_DISABLE=false)"},
+    {"default", nullptr, "cache left to the program, warm (MESA_SHADER_CACHE_DISABLE unset)"},
+};
+
 // What the command line asks for.
 struct Options {
     std::string viewer = "build/tesmorel";
+    std::string render;  // tesmorel-render, timed too when given
     std::string data = ".";
     int runs = DEFAULT_RUNS;
-    bool shaderCache = false;
+    std::vector<const CacheSetting*> cacheSettings;
 };
+
+// The settings named in a comma-separated list; empty when a name is unknown.
+std::vector<const CacheSetting*> cacheSettingsNamed(const std::string& list)
+{
+    std::vector<const CacheSetting*> settings;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        const auto found = std::find_if(std::begin(CACHE_SETTINGS), std::end(CACHE_SETTINGS),
+                                        [&name](const CacheSetting& setting) { return name == setting.name; });
+        if (found == std::end(CACHE_SETTINGS))
+            return {};
+        settings.push_back(&*found);
+        start = comma + 1;
+    }
+    return settings;
+}
 
 // One start: when the window became viewable and when its first frame showed, in milliseconds.
 struct Start {
@@ -61,7 +99,8 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Reads --viewer=, --data=, --runs= and --shader-cache=on|off; false on anything else.
+// Reads --viewer=, --render=, --data=, --runs= and --shader-cache=off|on|default[,...]; false on
+// anything else.
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -73,11 +112,17 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.data = *dataValue;
         else if (auto runsValue = value("--runs="))
             options.runs = std::max(1, std::atoi(runsValue->c_str()));
-        else if (auto shaderCacheValue = value("--shader-cache="))
-            options.shaderCache = *shaderCacheValue == "on";
-        else
+        else if (auto renderValue = value("--render="))
+            options.render = *renderValue;
+        else if (auto shaderCacheValue = value("--shader-cache=")) {
+            options.cacheSettings = cacheSettingsNamed(*shaderCacheValue);
+            if (options.cacheSettings.empty())
+                return false;
+        } else
             return false;
     }
+    if (options.cacheSettings.empty())
+        options.cacheSettings.push_back(&CACHE_SETTINGS[0]);
     return true;
 }
 
@@ -137,10 +182,11 @@ bool centreLit(Display* display, Window window)
     return lit;
 }
 
-// Starts the viewer with no arguments in the scratch directory, its output thrown away.
-pid_t startViewer(const Options& options, const std::string& scratch)
+// Starts the program with its arguments in the scratch directory under the cache setting, its
+// output thrown away.
+pid_t startProgram(const std::vector<std::string>& command, const CacheSetting& cache, const std::string& scratch)
 {
-    const std::string viewer = fs::absolute(options.viewer).string();
+    const std::string program = fs::absolute(command.front()).string();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
@@ -149,18 +195,47 @@ pid_t startViewer(const Options& options, const std::string& scratch)
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    // The viewer turns the cache off itself unless the variable says otherwise.
-    setenv("MESA_SHADER_CACHE_DISABLE", options.shaderCache ? "false" : "true", 1);
-    execl(viewer.c_str(), viewer.c_str(), static_cast<char*>(nullptr));
+    if (cache.value != nullptr)
+        setenv("MESA_SHADER_CACHE_DISABLE", cache.value, 1);
+    else
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+    setenv("MESA_SHADER_CACHE_DIR", (fs::path(scratch) / "cache").c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::size_t i = 1; i < command.size(); ++i)
+        argv.push_back(const_cast<char*>(command[i].c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
 }
 
+// One tesmorel-render run: the wall-clock time to its exit and the processor time of all its
+// threads, which a loaded machine changes less, in milliseconds.
+struct RenderRun {
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+};
+
+// One tesmorel-render run drawing one picture, to its exit; nothing when it failed.
+std::optional<RenderRun> timeOneRender(const Options& options, const CacheSetting& cache, const std::string& scratch)
+{
+    const Clock::time_point begin = Clock::now();
+    const pid_t pid = startProgram({options.render, "-o", "out.png"}, cache, scratch);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
+    return RenderRun{millisecondsBetween(begin, Clock::now()), ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
 // One start, polled until the first frame shows; nothing when it does not within the timeout.
-std::optional<Start> timeOneStart(Display* display, const Options& options, const std::string& scratch)
+std::optional<Start> timeOneStart(Display* display, const Options& options, const CacheSetting& cache,
+                                  const std::string& scratch)
 {
     const std::vector<Window> before = topLevelWindows(display);
     const Clock::time_point begin = Clock::now();
-    const pid_t pid = startViewer(options, scratch);
+    const pid_t pid = startProgram({options.viewer}, cache, scratch);
     if (pid < 0)
         return std::nullopt;
     Start start;
@@ -196,6 +271,15 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+// The load averages of /proc/loadavg.
+std::string loadAverage()
+{
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 // Copies the viewer's data directories into a new scratch directory and returns its path.
 std::string makeScratchCopy(const std::string& data)
 {
@@ -215,7 +299,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: " << argv[0]
                   << " [--viewer=build/tesmorel] [--data=DIR with shaders/ and textures/] [--runs=7]"
-                     " [--shader-cache=off|on]"
+                     " [--render=build/tesmorel-render] [--shader-cache=off|on|default[,...]]"
                   << std::endl;
         return 2;
     }
@@ -231,28 +315,89 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // One start of each program untimed with the cache on, so that the cache is warm for the runs.
     std::cout << "Start-up to first frame: " << options.viewer << " in a copy of " << options.data
-              << "/{shaders,textures}, shader cache " << (options.shaderCache ? "on" : "off") << std::endl;
-    std::vector<double> mapped;
-    std::vector<double> frames;
-    for (int run = 1; run <= options.runs; ++run) {
-        const std::optional<Start> start = timeOneStart(display, options, scratch);
-        if (!start) {
-            std::cerr << "run " << run << ": no frame on screen within the timeout" << std::endl;
-            fs::remove_all(scratch);
-            return 1;
-        }
-        std::printf("run %d: window viewable %7.1f ms, first frame %7.1f ms\n", run, start->mappedMs,
-                    start->frameMs);
-        mapped.push_back(start->mappedMs);
-        frames.push_back(start->frameMs);
+              << "/{shaders,textures}";
+    if (!options.render.empty())
+        std::cout << "; " << options.render << " -o out.png, start to exit";
+    std::cout << "; load average " << loadAverage() << std::endl;
+    const bool cacheUsed = std::any_of(options.cacheSettings.begin(), options.cacheSettings.end(),
+                                       [](const CacheSetting* setting) { return setting != &CACHE_SETTINGS[0]; });
+    if (cacheUsed && (!timeOneStart(display, options, CACHE_SETTINGS[1], scratch)
+                      || (!options.render.empty() && !timeOneRender(options, CACHE_SETTINGS[1], scratch)))) {
+        std::cerr << "the start that warms the cache failed" << std::endl;
+        fs::remove_all(scratch);
+        return 1;
     }
-    const double frameMedian = median(frames);
-    std::printf("median of %d: window viewable %.1f ms, first frame %.1f ms (min %.1f, max %.1f); "
-                "target %.0f ms %s\n",
-                options.runs, median(mapped), frameMedian, *std::min_element(frames.begin(), frames.end()),
-                *std::max_element(frames.begin(), frames.end()), TARGET_MILLISECONDS,
-                frameMedian < TARGET_MILLISECONDS ? "met" : "missed");
+
+    // Each setting's starts, taken in turns.
+    struct Timings {
+        std::vector<double> mapped;
+        std::vector<double> frames;
+        std::vector<double> renders;
+        std::vector<double> renderCpu;
+    };
+    std::vector<Timings> timings(options.cacheSettings.size());
+    for (int run = 1; run <= options.runs; ++run) {
+        for (std::size_t k = 0; k < options.cacheSettings.size(); ++k) {
+            const CacheSetting& cache = *options.cacheSettings[k];
+            const std::optional<Start> start = timeOneStart(display, options, cache, scratch);
+            if (!start) {
+                std::cerr << "run " << run << " (" << cache.name << "): no frame on screen within the timeout"
+                          << std::endl;
+                fs::remove_all(scratch);
+                return 1;
+            }
+            std::printf("run %d, cache %-7s: window viewable %7.1f ms, first frame %7.1f ms", run, cache.name,
+                        start->mappedMs, start->frameMs);
+            timings[k].mapped.push_back(start->mappedMs);
+            timings[k].frames.push_back(start->frameMs);
+            if (!options.render.empty()) {
+                const std::optional<RenderRun> render = timeOneRender(options, cache, scratch);
+                if (!render) {
+                    std::printf("\n");
+                    std::cerr << "run " << run << " (" << cache.name << "): the renderer failed" << std::endl;
+                    fs::remove_all(scratch);
+                    return 1;
+                }
+                std::printf(", renderer %7.1f ms (processor %6.1f ms)", render->wallMs, render->cpuMs);
+                timings[k].renders.push_back(render->wallMs);
+                timings[k].renderCpu.push_back(render->cpuMs);
+            }
+            std::printf("\n");
+        }
+    }
+    for (std::size_t k = 0; k < options.cacheSettings.size(); ++k) {
+        const std::vector<double>& frames = timings[k].frames;
+        const double frameMedian = median(frames);
+        std::printf("%s: median of %d: window viewable %.1f ms, first frame %.1f ms (min %.1f, max %.1f); "
+                    "target %.0f ms %s",
+                    options.cacheSettings[k]->meaning, options.runs, median(timings[k].mapped), frameMedian,
+                    *std::min_element(frames.begin(), frames.end()), *std::max_element(frames.begin(), frames.end()),
+                    TARGET_MILLISECONDS, frameMedian < TARGET_MILLISECONDS ? "met" : "missed");
+        if (!timings[k].renders.empty())
+            std::printf("; renderer %.1f ms (processor %.1f ms)", median(timings[k].renders),
+                        median(timings[k].renderCpu));
+        std::printf("\n");
+    }
+    // What the second compile for the log costs: the default over the cache without it.
+    const auto settingIndex = [&options](const char* name) {
+        for (std::size_t k = 0; k < options.cacheSettings.size(); ++k)
+            if (std::strcmp(options.cacheSettings[k]->name, name) == 0)
+                return static_cast<int>(k);
+        return -1;
+    };
+    const int withLogs = settingIndex("default");
+    const int withoutLogs = settingIndex("on");
+    if (withLogs >= 0 && withoutLogs >= 0) {
+        std::printf("default over cache on without the second compile: first frame %.2f",
+                    median(timings[withLogs].frames) / median(timings[withoutLogs].frames));
+        if (!options.render.empty())
+            std::printf(", renderer %.2f (processor time %.2f)",
+                        median(timings[withLogs].renders) / median(timings[withoutLogs].renders),
+                        median(timings[withLogs].renderCpu) / median(timings[withoutLogs].renderCpu));
+        std::printf(" (target 1.15)\n");
+    }
     std::fflush(stdout);
     fs::remove_all(scratch);
     XCloseDisplay(display);

@@ -56,9 +56,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Every build compiles from source, so its report shows the compiler's warnings each time.
-    keepShaderLogsFresh();
-
     // The image decoder's helper loads while the window is made; the first frame's textures need it.
     startDecoderEarly();
 

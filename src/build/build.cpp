@@ -4,8 +4,12 @@
 #include "build/source_file.h"
 #include "uniforms/uniforms.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +56,70 @@ bool objectStatus(GLhandleARB object, GLenum name)
     return status == GL_TRUE;
 }
 
+// The variable Mesa reads, when the context is made, to decide whether to use its on-disk shader
+// cache; when it is unset the cache is on.
+constexpr const char* CACHE_SWITCH = "MESA_SHADER_CACHE_DISABLE";
+
+// True when a compile may have been taken from Mesa's on-disk cache, which hands back an empty log:
+// the cache is left to its default. A user who sets the variable either way keeps that choice as it
+// stands: true compiles every build from source, false takes the cache's silent reports.
+bool cacheMayHideLog()
+{
+    return std::getenv(CACHE_SWITCH) == nullptr;
+}
+
+// A comment no compile has carried before: this process, a count and the clock.
+std::string uniqueTrailingComment()
+{
+    static std::atomic<unsigned long> count{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return "\n\n// log " + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + std::to_string(now) + "\n";
+}
+
+// The compiler's log of a text, from a throw-away compile of it with a unique comment after its
+// last line: the cache does not hold that text, so the compiler runs and writes its warnings, on
+// the same lines as in the text. The shader object is never linked, so neither it nor the program's
+// code for the rasteriser goes into the cache.
+std::string compileForLog(GLenum type, std::string_view text)
+{
+    const std::string marked = std::string(text) + uniqueTrailingComment();
+    GlShaderObject shader(glCreateShaderObjectARB(type));
+    const GLcharARB* markedText = marked.data();
+    const GLint length = static_cast<GLint>(marked.size());
+    glShaderSourceARB(shader.get(), 1, &markedText, &length);
+    glCompileShaderARB(shader.get());
+    return infoLog(shader.get());
+}
+
+// The last text of one stage type that compiled in this process, and its complete log.
+struct KnownLog {
+    std::string text;
+    std::string log;
+};
+
+// The known log of the fragment or the vertex stage.
+KnownLog& knownLog(GLenum type)
+{
+    static KnownLog fragment;
+    static KnownLog vertex;
+    return type == GL_FRAGMENT_SHADER_ARB ? fragment : vertex;
+}
+
+// The complete log of a stage that compiled, given the log the GL gave: that one when it is not
+// empty; otherwise the one this process already had for the same text (an unchanged stage built
+// again, as at F5), or the log of a compile for the log alone.
+std::string completeLog(GLenum type, std::string_view text, std::string log)
+{
+    KnownLog& known = knownLog(type);
+    if (log.empty()) {
+        if (known.text == text)
+            return known.log;
+        log = compileForLog(type, text);
+    }
+    known = {std::string(text), log};
+    return log;
+}
+
 // Reads one stage (or takes the bytes given) and compiles it; an empty holder when its file could
 // not be read.
 GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPath,
@@ -81,6 +149,10 @@ GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPat
     glCompileShaderARB(shader.get());
     result.compileLog = infoLog(shader.get());
     result.compiled = objectStatus(shader.get(), GL_OBJECT_COMPILE_STATUS_ARB);
+    // A stage found in the cache compiles with an empty log, warnings or not; a failed compile is
+    // never cached and a non-empty log is the compiler's own, so only an empty success is asked again.
+    if (result.compiled && cacheMayHideLog())
+        result.compileLog = completeLog(stage.type, source, std::move(result.compileLog));
     return shader;
 }
 } // namespace

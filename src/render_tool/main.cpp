@@ -171,7 +171,6 @@ int main(int argc, char** argv)
 
     applyOptions(options, argv[0]);
     setDecodeSeconds(options.decodeLimitSeconds);
-    keepShaderLogsFresh();
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
                     "xvfb-run -a tesmorel-render ...");

@@ -23,7 +23,3 @@ void buildShaderProgram();
 // --texture targets follow a program that linked, and the result, its program taken out, is kept
 // as the record's latest build, which is returned.
 const BuildResult& buildShaderProgramFrom(const PairSources& given);
-
-// Turns the GL's on-disk shader cache off for this process, unless the environment already says
-// whether to use it; must run before the GL context is made.
-void keepShaderLogsFresh();

@@ -4,6 +4,7 @@
 // pre-commit hook and the editor and CI set-ups of docs/, run as their users run them.
 #include "console_text.h"
 #include "gallery_support.h"
+#include "rgb_picture.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -134,9 +135,10 @@ struct ScratchFolder {
 };
 
 // The same pair checked twice, in two processes that share one on-disk shader cache. Left to
-// itself the renderer compiles every time, so the warning shows both times; a user who turns the
-// cache on keeps that choice, and then the second report says Ok, as the cache hands back an
-// empty log (which shows that the first case would fail without the renderer's own switch).
+// itself the renderer uses the cache and asks the compiler again for the log of a stage the cache
+// held, so the warning shows both times; a user who turns the cache on keeps that choice as it
+// stood, and then the second report says Ok, as the cache hands back an empty log (which shows
+// that the first case would fail without the renderer's own second compile).
 TEST(Check, WarningShowsAtEveryBuild)
 {
     struct CacheCase {
@@ -171,6 +173,60 @@ TEST(Check, WarningShowsAtEveryBuild)
             << label << "\n" << second.out;
     }
 }
+// The regular files under a folder, however deep.
+std::size_t filesUnder(const std::filesystem::path& folder)
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+// A picture of the pair with a warning drawn by several processes: with the cache off, then with the
+// cache left to the renderer in a folder of its own. The last finds everything in the
+// cache, the rasteriser's code for the first draw included (the folder gains no file), yet its
+// report and diagnostics are the cache-off ones byte for byte, warning and line numbers included,
+// and so is its picture.
+TEST(Check, WarmCacheReportsAsWithoutIt)
+{
+    const ScratchFolder folder;
+    const std::string cache = (folder.path / "cache").string();
+    // Each run writes the same file, moved aside afterwards, so that the reports can be compared whole.
+    const std::filesystem::path written = folder.path / "out.png";
+    const auto draw = [&](const EnvironmentChange& cacheSwitch, const std::string& keptAs) {
+        const std::vector<EnvironmentChange> environment = {
+            {"DISPLAY", privateDisplay()}, cacheSwitch, {"MESA_SHADER_CACHE_DIR", cache}, {"XDG_CACHE_HOME", cache}};
+        const ChildResult result
+            = runChild({RENDER_PROGRAM, "-o", written.string(), "../tests/gallery/fixtures/warning"}, environment);
+        std::error_code ignored;
+        std::filesystem::rename(written, folder.path / keptAs, ignored);
+        return result;
+    };
+    const EnvironmentChange leftToRenderer = {"MESA_SHADER_CACHE_DISABLE", "", true};
+
+    const ChildResult uncached = draw({"MESA_SHADER_CACHE_DISABLE", "true"}, "uncached.png");
+    ASSERT_EQ(uncached.exitStatus, 0) << uncached.out << uncached.err;
+    ASSERT_NE(uncached.out.find("Compile log for fragment shader : \n0:3(12): warning:"), std::string::npos)
+        << uncached.out;
+    const ChildResult first = draw(leftToRenderer, "first.png");
+    ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+    // Mesa writes its cache on a thread of its own, which a process that ends may cut short: a
+    // second run fills in what the first left out, before the files are counted.
+    ASSERT_EQ(draw(leftToRenderer, "second.png").exitStatus, 0);
+    const std::size_t cachedFiles = filesUnder(cache);
+    ASSERT_GT(cachedFiles, 1u) << "the cache was not used";
+    const ChildResult warm = draw(leftToRenderer, "warm.png");
+    ASSERT_EQ(warm.exitStatus, 0) << warm.out << warm.err;
+
+    EXPECT_EQ(filesUnder(cache), cachedFiles) << "the warm run compiled something anew";
+    EXPECT_EQ(first.out, uncached.out);
+    EXPECT_EQ(warm.out, uncached.out);
+    EXPECT_EQ(warm.err, uncached.err);
+    const Image uncachedPicture = readPicture((folder.path / "uncached.png").string());
+    ASSERT_FALSE(uncachedPicture.empty());
+    EXPECT_TRUE(samePicture(readPicture((folder.path / "warm.png").string()), uncachedPicture));
+}
+
 // The pre-commit hook of script/, in a scratch repository: it checks the staged copy of a pair,
 // not the working tree's, and its exit status decides the commit. A broken fragment stage staged
 // under a clean working copy fails; the clean one staged under a broken working copy passes.

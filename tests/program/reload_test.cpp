@@ -125,6 +125,14 @@ private:
 constexpr const char* WARNING_FRAGMENT =
     "#extension GL_TESMOREL_unknown : warn\nvoid main()\n{\n    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
 
+// The lines that carry the warning of WARNING_FRAGMENT.
+long warningLines(const std::vector<std::string>& lines)
+{
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("warning: extension `GL_TESMOREL_unknown'") != std::string::npos;
+    });
+}
+
 // The compiler's warning is in the report of the start-up build and again in that of F5, though
 // the GL's on-disk shader cache is left to its default (on) and already holds the pair by then.
 TEST_F(ReloadTest, WarningShowsAgainAtF5)
@@ -134,11 +142,7 @@ TEST_F(ReloadTest, WarningShowsAgainAtF5)
     ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, WARNING_FRAGMENT));
     ASSERT_NO_FATAL_FAILURE(startViewer({FLAT_SHADER}));
     // Every report of this pair: the fragment heading, its warning, the vertex and link lines.
-    const auto warnings = [](const std::vector<std::string>& lines) {
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("warning: extension `GL_TESMOREL_unknown'") != std::string::npos;
-        });
-    };
+    const auto warnings = warningLines;
     ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) { return warnings(lines) == 1; }))
         << viewer_->standardOutput();
     const std::size_t before = viewer_->outputLines().size();
@@ -154,6 +158,43 @@ TEST_F(ReloadTest, WarningShowsAgainAtF5)
     EXPECT_EQ(report[0], REPORT_HEADER);
     EXPECT_EQ(report[1], FRAGMENT_LOG_HEADING) << joinLines(report);
     EXPECT_EQ(warnings(report), 1) << joinLines(report);
+}
+
+// With the cache on, the fragment file rewritten between F5 presses: a clean text, then the text
+// with the warning again, which the cache holds from the start-up build. Each report is that of its
+// own text, not of the one built before it.
+TEST_F(ReloadTest, EachF5ReportsItsOwnTextWithTheCacheOn)
+{
+    const EnvironmentSetting cacheSwitch("MESA_SHADER_CACHE_DISABLE", nullptr);
+    const EnvironmentSetting cacheFolder("MESA_SHADER_CACHE_DIR", scratch_.file("cache").c_str());
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, WARNING_FRAGMENT));
+    ASSERT_NO_FATAL_FAILURE(startViewer({FLAT_SHADER}));
+    ASSERT_TRUE(waitForOutput([](const std::vector<std::string>& lines) { return warningLines(lines) == 1; }))
+        << viewer_->standardOutput();
+
+    struct Edit {
+        std::string fragment;
+        const char* secondLine;
+        long warnings;
+    };
+    const Edit edits[] = {
+        {flatFragmentShader(FLAT_GREEN), "Fragment shader Ok", 0},
+        {WARNING_FRAGMENT, FRAGMENT_LOG_HEADING, 1},
+    };
+    for (const Edit& edit : edits) {
+        const std::size_t before = viewer_->outputLines().size();
+        ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, edit.fragment));
+        ASSERT_NO_FATAL_FAILURE(pressKeys({"F5"}));
+        const bool reported = waitForOutput([before](const std::vector<std::string>& lines) {
+            const std::vector<std::string> report = linesFrom(lines, before);
+            return std::find(report.begin(), report.end(), "Link Ok") != report.end();
+        });
+        const std::vector<std::string> report = linesFrom(viewer_->outputLines(), before);
+        ASSERT_TRUE(reported) << joinLines(report);
+        ASSERT_GE(report.size(), 3u) << joinLines(report);
+        EXPECT_EQ(report[1], edit.secondLine) << joinLines(report);
+        EXPECT_EQ(warningLines(report), edit.warnings) << joinLines(report);
+    }
 }
 
 // One shader file gone at F5: what the rebuild prints; the other file may have changed meanwhile.
