@@ -49,7 +49,7 @@ class SaveRulesTest : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
 {
     SaveRules rules;
-    PairStamps stamps;
+    PairStamps stamps(PAIR_FILES);
     stamps[VS] = {FileStamp::Regular, 1000, 1000, 10, 1, 1, 0};
     stamps[FS] = {FileStamp::Regular, 1000, 1000, 20, 2, 1, 0};
     rules.start(stamps, 0.0);
