@@ -70,8 +70,7 @@ struct PairSources {
 // Reads "<pairPath>.fs" and "<pairPath>.vs", assembles each with the files it includes (looked up
 // in the options' include folders) and the declarations its home program would give it, compiles
 // and links them, then sets the --uniform and --texture settings of the options on the program
-// when it linked. Needs a current GL context and
-// GLEW's entry points; prints nothing.
+// when it linked. Needs a current GL context and GLEW's entry points; prints nothing.
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given = {});
 
 // What failed in a build that did not give a working program, as a short phrase; empty when it built.
