@@ -2,28 +2,33 @@
 #include "build/build.h"
 
 #include "build/source_file.h"
+#include "conventions/shader_plan.h"
+#include "conventions/source_facts.h"
 #include "uniforms/uniforms.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 // One stage of the pair: its file extension and its GL type.
-struct ShaderStage {
+struct PairStage {
     const char* extension;
     GLenum type;
 };
 
-const ShaderStage FRAGMENT_STAGE = {FRAGMENT_EXTENSION, GL_FRAGMENT_SHADER_ARB};
-const ShaderStage VERTEX_STAGE = {VERTEX_EXTENSION, GL_VERTEX_SHADER_ARB};
+const PairStage FRAGMENT_STAGE = {FRAGMENT_EXTENSION, GL_FRAGMENT_SHADER_ARB};
+const PairStage VERTEX_STAGE = {VERTEX_EXTENSION, GL_VERTEX_SHADER_ARB};
 
-// The bytes a UTF-8 editor may put before the first character; the GLSL compiler rejects them.
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// The directive before a version's argument, as a plan writes it.
+constexpr std::string_view VERSION_DIRECTIVE = "#version ";
 
 // What a build that did not give a working program failed at, in the order they are looked for.
 constexpr const char* NOT_BUILT = "no program was built (a shader file could not be read)";
@@ -120,10 +125,9 @@ std::string completeLog(GLenum type, std::string_view text, std::string log)
     return log;
 }
 
-// Reads one stage (or takes the bytes given) and compiles it; an empty holder when its file could
-// not be read.
-GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPath,
-                            const std::optional<std::string>& given, StageResult& result)
+// Reads one stage's file, or takes the bytes given; false when its file could not be read.
+bool readStage(const PairStage& stage, const std::string& pairPath, const std::optional<std::string>& given,
+               StageResult& result)
 {
     result.path = pairPath + stage.extension;
     if (given) {
@@ -132,27 +136,76 @@ GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPat
         SourceRead read = readSourceFile(result.path);
         if (!read.bytes) {
             result.readProblem = read.why;
-            return {};
+            return false;
         }
         result.source = std::move(*read.bytes);
     }
     result.readWhole = true;
+    return true;
+}
 
-    // The GL is given the text after a leading byte-order mark, which its compiler rejects.
-    std::string_view source = result.source;
-    if (source.starts_with(BYTE_ORDER_MARK))
-        source.remove_prefix(BYTE_ORDER_MARK.size());
-    GlShaderObject shader(glCreateShaderObjectARB(stage.type));
-    const GLcharARB* text = source.data();
-    const GLint length = static_cast<GLint>(source.size());
+// The stage's file with the files it includes, and with the pieces given.
+AssembledSource assemble(const StageResult& stage, const Options& options, const SourcePieces& pieces)
+{
+    AssemblyInput input;
+    input.path = stage.path;
+    input.bytes = stage.source;
+    input.includeDirs = options.includeDirs;
+    for (const std::string& line : pieces.preludeLines)
+        input.prelude += line + "\n";
+    if (pieces.versionLine.starts_with(VERSION_DIRECTIVE))
+        input.forcedVersion = pieces.versionLine.substr(VERSION_DIRECTIVE.size());
+    input.epilogue = pieces.appendedText;
+    return assembleSource(input);
+}
+
+// Takes the files an assembly read into the build's list, each once.
+void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
+{
+    for (FileRead& file : read) {
+        const bool known = std::any_of(list.begin(), list.end(), [&](const FileRead& k) { return k.path == file.path; });
+        if (!known)
+            list.push_back(std::move(file));
+    }
+}
+
+// Completes a stage's source for the GL: the text assembled with its includes, assembled again
+// with what its home program would declare for it when that text needs anything. A failed
+// assembly leaves its errors as the stage's log.
+void completeStage(StageResult& stage, AssembledSource source, const Options& options, ShaderStage which,
+                   const SourceFacts& facts, const GlslVersion& version, std::vector<FileRead>& filesRead)
+{
+    if (source.ok()) {
+        const SourcePieces pieces = planStage(which, facts, version, {});
+        if (!pieces.empty())
+            source = assemble(stage, options, pieces);
+    }
+    stage.assembled = std::move(source.text);
+    stage.lineMap = std::move(source.lineMap);
+    stage.byteForByte = source.byteForByte;
+    stage.assemblyErrors = std::move(source.errors);
+    for (const Diagnostic& error : stage.assemblyErrors)
+        stage.compileLog += formatDiagnostic(error, DiagnosticFormat::Gcc) + "\n";
+    noteFilesRead(filesRead, std::move(source.filesRead));
+}
+
+// Compiles a stage's assembled text. A stage whose text could not be assembled is a shader given
+// no source and not compiled: it counts as a compile failure, and the link says so as for any.
+GlShaderObject compileStage(GLenum type, StageResult& stage)
+{
+    GlShaderObject shader(glCreateShaderObjectARB(type));
+    if (!stage.assemblyErrors.empty())
+        return shader;
+    const GLcharARB* text = stage.assembled.data();
+    const GLint length = static_cast<GLint>(stage.assembled.size());
     glShaderSourceARB(shader.get(), 1, &text, &length);
     glCompileShaderARB(shader.get());
-    result.compileLog = infoLog(shader.get());
-    result.compiled = objectStatus(shader.get(), GL_OBJECT_COMPILE_STATUS_ARB);
+    stage.compileLog = infoLog(shader.get());
+    stage.compiled = objectStatus(shader.get(), GL_OBJECT_COMPILE_STATUS_ARB);
     // A stage found in the cache compiles with an empty log, warnings or not; a failed compile is
     // never cached and a non-empty log is the compiler's own, so only an empty success is asked again.
-    if (result.compiled && cacheMayHideLog())
-        result.compileLog = completeLog(stage.type, source, std::move(result.compileLog));
+    if (stage.compiled && cacheMayHideLog())
+        stage.compileLog = completeLog(type, stage.assembled, std::move(stage.compileLog));
     return shader;
 }
 } // namespace
@@ -161,17 +214,35 @@ GlShaderObject compileStage(const ShaderStage& stage, const std::string& pairPat
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given)
 {
     BuildResult result;
+    result.pairPath = pairPath;
     if (!shaderExtensionsAvailable()) {
         result.extensionsMissing = true;
         return result;
     }
 
-    GlShaderObject fragment = compileStage(FRAGMENT_STAGE, pairPath, given.fragment, result.fragment);
-    if (!fragment)
+    // Both files are read first: each stage's version and declarations depend on the other's.
+    if (!readStage(FRAGMENT_STAGE, pairPath, given.fragment, result.fragment))
         return result;
-    GlShaderObject vertex = compileStage(VERTEX_STAGE, pairPath, given.vertex, result.vertex);
-    if (!vertex)
+    const bool vertexRead = readStage(VERTEX_STAGE, pairPath, given.vertex, result.vertex);
+    result.filesRead.push_back({result.fragment.path, result.fragment.source});
+    if (vertexRead)
+        result.filesRead.push_back({result.vertex.path, result.vertex.source});
+
+    // What the sources say, includes pasted, decides what their home programs would add.
+    AssembledSource fragmentText = assemble(result.fragment, options, {});
+    AssembledSource vertexText = vertexRead ? assemble(result.vertex, options, {}) : AssembledSource{};
+    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
+    const SourceFacts vertexFacts = scanSource(vertexText.text);
+    const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
+
+    completeStage(result.fragment, std::move(fragmentText), options, ShaderStage::Fragment, fragmentFacts,
+                  versions[1], result.filesRead);
+    GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment);
+    if (!vertexRead)
         return result;
+    completeStage(result.vertex, std::move(vertexText), options, ShaderStage::Vertex, vertexFacts, versions[0],
+                  result.filesRead);
+    GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex);
 
     // The stages are flagged for deletion once attached: the GL frees them with the program.
     result.program = GlProgram(glCreateProgramObjectARB());
@@ -205,4 +276,43 @@ std::string buildProblem(const BuildResult& result)
     if (!result.linked)
         return LINK_FAILED;
     return {};
+}
+
+namespace {
+// The diagnostics of one stage: its assembly's errors, or its log read and taken back to the files
+// the author wrote; one line for a file that could not be read.
+void addStageDiagnostics(const StageResult& stage, std::vector<Diagnostic>& diagnostics)
+{
+    if (stage.path.empty())
+        return;
+    if (!stage.readWhole) {
+        diagnostics.push_back({stage.path, 0, 0, Severity::Error, "could not open the file for reading"});
+        return;
+    }
+    if (!stage.assemblyErrors.empty()) {
+        diagnostics.insert(diagnostics.end(), stage.assemblyErrors.begin(), stage.assemblyErrors.end());
+        return;
+    }
+    std::vector<Diagnostic> read = readLog(stage.compileLog, stage.path);
+    if (!stage.byteForByte)
+        read = mapDiagnostics(std::move(read), stage.lineMap);
+    diagnostics.insert(diagnostics.end(), read.begin(), read.end());
+}
+} // namespace
+
+// Everything a build has to say, in the order of its report.
+std::vector<Diagnostic> buildDiagnostics(const BuildResult& result)
+{
+    std::vector<Diagnostic> diagnostics;
+    addStageDiagnostics(result.fragment, diagnostics);
+    addStageDiagnostics(result.vertex, diagnostics);
+    const std::vector<Diagnostic> linkDiagnostics = readLog(result.linkLog, result.pairPath);
+    diagnostics.insert(diagnostics.end(), linkDiagnostics.begin(), linkDiagnostics.end());
+
+    const bool errorGiven = std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) {
+        return !d.passedThrough && d.severity == Severity::Error;
+    });
+    if (!result.built() && !errorGiven)
+        diagnostics.push_back({result.pairPath, 0, 0, Severity::Error, buildProblem(result)});
+    return diagnostics;
 }

@@ -2,8 +2,10 @@
 // and the linker said, the program, and what the author's settings gave. It prints nothing.
 #pragma once
 
+#include "diagnostics/diagnostics.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
+#include "source/assembly.h"
 
 #include <optional>
 #include <string>
@@ -19,17 +21,27 @@ struct StageResult {
     bool readWhole = false;  // whether the file was read whole
     std::string source;      // its bytes as read, byte-order mark included
     std::string readProblem; // why it was not read whole
-    std::string compileLog;  // the compiler's log, as the GL gave it
+    std::string assembled;   // the text handed to the GL: the file, its includes, lines added
+    LineMap lineMap;         // where each line of the assembled text came from
+    bool byteForByte = true; // the assembled text is the file's bytes exactly (after the mark)
+    std::vector<Diagnostic> assemblyErrors; // why the text could not be assembled (not compiled)
+    std::string compileLog;  // the compiler's log, as the GL gave it; the assembly's errors, one
+                             // a line, when the text could not be assembled
     bool compiled = false;   // the compile status
 };
 
 // What a build did, stage by stage. A build stops at the first file it cannot read; a stage it did
 // not reach is left empty.
 struct BuildResult {
+    // The pair's path without an extension ("shaders/NAME").
+    std::string pairPath;
     // The GL lacks the extensions shaders need: nothing was read or built.
     bool extensionsMissing = false;
     StageResult fragment;
     StageResult vertex;
+    // Every file the build read, each once with its bytes as read: the pair's files first, then
+    // the files they include.
+    std::vector<FileRead> filesRead;
     // Whether the two stages were linked, the linker's log and the link status.
     bool linkTried = false;
     std::string linkLog;
@@ -55,10 +67,16 @@ struct PairSources {
     std::optional<std::string> vertex;
 };
 
-// Reads, compiles and links "<pairPath>.fs" and "<pairPath>.vs", then sets the --uniform and
-// --texture settings of the options on the program when it linked. Needs a current GL context and
-// GLEW's entry points; prints nothing.
+// Reads "<pairPath>.fs" and "<pairPath>.vs", assembles each with the files it includes (looked up
+// in the options' include folders) and the declarations its home program would give it, compiles
+// and links them, then sets the --uniform and --texture settings of the options on the program
+// when it linked. Needs a current GL context and GLEW's entry points; prints nothing.
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given = {});
 
 // What failed in a build that did not give a working program, as a short phrase; empty when it built.
 std::string buildProblem(const BuildResult& result);
+
+// Everything a build has to say, in the order of its report, at the files and lines the author
+// wrote: each stage's errors or compiler log (a file not read is one line), then the link's. A
+// failure that left no error in any log gets one line naming the pair, so that none goes unmentioned.
+std::vector<Diagnostic> buildDiagnostics(const BuildResult& result);

@@ -290,7 +290,11 @@ const std::vector<OptionRule>& optionRules()
          "where no change events come (a network or container mount, a folder without read "
          "permission), when the files' modification time, size and inode have stayed unchanged for "
          "200 ms; they are looked at every 100 ms. A file deleted is waited for without a word; a "
-         "file that is not a regular file, or that cannot be read, is said once.",
+         "file that is not a regular file, or that cannot be read, is said once. The files the pair "
+         "includes, at any depth and in any folder, are watched as well, and a build that adds or "
+         "drops an #include watches the new set. A report with warnings or errors is followed by its "
+         "diagnostics in gcc's form (path:line:column: error: message), as tesmorel-render --check "
+         "writes them.",
          VIEWER, takeWatch},
         {"--object", "teapot|cube|sphere|model", "the object drawn (teapot)",
          "model needs --model.", RENDERER, takeObject},

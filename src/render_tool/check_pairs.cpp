@@ -31,38 +31,6 @@ std::vector<std::string> pairsToCheck(const Options& options)
     return pairs;
 }
 
-// The diagnostics of one stage: its log read, or one line for a file that could not be read.
-void addStageDiagnostics(const StageResult& stage, std::vector<Diagnostic>& diagnostics)
-{
-    if (stage.path.empty())
-        return;
-    if (!stage.readWhole) {
-        diagnostics.push_back({stage.path, 0, 0, Severity::Error, "could not open the file for reading"});
-        return;
-    }
-    const std::vector<Diagnostic> read = readLog(stage.compileLog, stage.path);
-    diagnostics.insert(diagnostics.end(), read.begin(), read.end());
-}
-
-// Everything the latest build has to say, in the order of its report; a failure that left no
-// error in any log gets one line naming the pair, so that no failed pair goes unmentioned.
-std::vector<Diagnostic> buildDiagnostics(const BuildResult& build)
-{
-    const std::string pairPath = shaderFilePath("");
-    std::vector<Diagnostic> diagnostics;
-    addStageDiagnostics(build.fragment, diagnostics);
-    addStageDiagnostics(build.vertex, diagnostics);
-    const std::vector<Diagnostic> linkDiagnostics = readLog(build.linkLog, pairPath);
-    diagnostics.insert(diagnostics.end(), linkDiagnostics.begin(), linkDiagnostics.end());
-
-    const bool errorGiven = std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) {
-        return !d.passedThrough && d.severity == Severity::Error;
-    });
-    if (!build.built() && !errorGiven)
-        diagnostics.push_back({pairPath, 0, 0, Severity::Error, buildProblem(build)});
-    return diagnostics;
-}
-
 // Builds one pair as F5 does, prints its diagnostics, and says whether it passed the check; its
 // refused settings are added to the count.
 bool checkOnePair(const std::string& pair, const Options& options, int& refused)

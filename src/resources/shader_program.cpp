@@ -7,8 +7,10 @@
 #include "data/locate.h"
 #include "uniforms/uniforms.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr const char* REPORT_HEADER = "-Compiling-------------------------------------";
@@ -44,7 +46,12 @@ bool printStage(const StepReport& step, const StageResult& stage)
         printLine("Could not open " + stage.path + " for reading");
         return false;
     }
-    printStep(step, stage.compileLog, stage.compiled);
+    // A log of a source the GL was not given as the author's file is taken back to the files the
+    // author wrote; the assembly's own errors are written so already.
+    if (stage.byteForByte || !stage.assemblyErrors.empty())
+        printStep(step, stage.compileLog, stage.compiled);
+    else
+        printStep(step, mapLog(stage.compileLog, stage.lineMap), stage.compiled);
     return true;
 }
 
@@ -88,6 +95,16 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
 {
     BuildResult result = buildProgram(pairPath(), *app.options, given);
     printBuildReport(result);
+    // Beside a viewer that rebuilds on save, the build's remarks in the form editors jump from.
+    if (app.options->watch) {
+        const std::vector<Diagnostic> diagnostics = buildDiagnostics(result);
+        const bool remarks = std::any_of(diagnostics.begin(), diagnostics.end(),
+                                         [](const Diagnostic& d) { return !d.passedThrough; });
+        if (remarks) {
+            for (const Diagnostic& diagnostic : diagnostics)
+                printLine(formatDiagnostic(diagnostic, DiagnosticFormat::Gcc));
+        }
+    }
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.

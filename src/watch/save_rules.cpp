@@ -6,7 +6,8 @@ SaveRules::SaveRules(const WatchTiming& timing) : timing_(timing) {}
 // The snapshots the last build was made from, taken when the watch starts.
 void SaveRules::start(const PairStamps& stamps, double now)
 {
-    for (int i = 0; i < WATCHED_FILES; ++i) {
+    files_.assign(stamps.size(), FileState{});
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
         files_[i] = FileState{};
         files_[i].stamp = stamps[i];
         files_[i].settledStamp = stamps[i];
@@ -18,7 +19,7 @@ void SaveRules::start(const PairStamps& stamps, double now)
 // One change event for one file of the pair.
 void SaveRules::event(int file, FileEvent what, double now)
 {
-    FileState& state = files_[file];
+    FileState& state = files_[static_cast<std::size_t>(file)];
     state.eventPending = true;
     state.lastEventAt = now;
     switch (what) {
@@ -48,10 +49,10 @@ void SaveRules::eventsLost(double now)
     }
 }
 
-// A metadata snapshot of both files; a change starts the quiet period again.
+// A metadata snapshot of the files; a change starts the quiet period again.
 void SaveRules::snapshot(const PairStamps& stamps, double now)
 {
-    for (int i = 0; i < WATCHED_FILES; ++i) {
+    for (std::size_t i = 0; i < stamps.size() && i < files_.size(); ++i) {
         if (!(stamps[i] == files_[i].stamp)) {
             files_[i].stamp = stamps[i];
             files_[i].stampChangedAt = now;
@@ -67,16 +68,23 @@ bool SaveRules::writerHolds(const FileState& file, double now) const
     return file.writerOpen && now - file.lastEventAt < timing_.writerPatience;
 }
 
-// True when a complete change of either file is waiting and both files are regular files.
+// True while one of the pair's files is missing or unusable: it is waited for.
+bool SaveRules::waitsForFile(std::size_t index) const
+{
+    return index < PAIR_FILES && files_[index].stamp.kind != FileStamp::Regular;
+}
+
+// True when a complete change of any file is waiting and the pair's files are regular files.
 bool SaveRules::dueForCheck(double now) const
 {
     bool eventChange = false;
     bool polledChange = false;
     double lastEvent = -1e300;
     double lastStampChange = -1e300;
-    for (const FileState& file : files_) {
-        // A missing or unusable file is waited for: no build, and the change stays pending.
-        if (file.stamp.kind != FileStamp::Regular)
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const FileState& file = files_[i];
+        // A missing or unusable file of the pair is waited for: no build, and the change stays pending.
+        if (waitsForFile(i))
             return false;
         if (writerHolds(file, now))
             return false;
@@ -97,8 +105,9 @@ double SaveRules::settleLeft(double now) const
 {
     bool eventChange = false;
     double lastEvent = -1e300;
-    for (const FileState& file : files_) {
-        if (file.stamp.kind != FileStamp::Regular || writerHolds(file, now))
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const FileState& file = files_[i];
+        if (waitsForFile(i) || writerHolds(file, now))
             return 0.0;
         eventChange = eventChange || file.eventPending;
         lastEvent = file.lastEventAt > lastEvent ? file.lastEventAt : lastEvent;

@@ -2,8 +2,8 @@
 // change events and metadata snapshots, free of the file system, GL and GLUT.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 // The waits the rules use, in milliseconds.
 struct WatchTiming {
@@ -37,26 +37,29 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The pair's two files, by index.
-constexpr int WATCHED_FILES = 2;
-using PairStamps = std::array<FileStamp, WATCHED_FILES>;
+// The watched files, by index: the pair's two files first, then the files the last build included.
+constexpr int PAIR_FILES = 2;
+using PairStamps = std::vector<FileStamp>;
 
-// The state of the watch over both files, and the decision it leads to.
+// The state of the watch over the files, and the decision it leads to. The pair's two files must
+// be regular files for a build; an included file that is gone or unusable is a change like any
+// other (the build says what is wrong with it, or no longer includes it).
 class SaveRules {
 public:
     explicit SaveRules(const WatchTiming& timing = WatchTiming{});
 
-    // The snapshots the last build was made from, taken when the watch starts.
+    // The snapshots the last build was made from, taken when the watch starts or the set of
+    // files changes; at least the pair's two.
     void start(const PairStamps& stamps, double now);
-    // One change event for one file of the pair.
+    // One change event for one watched file.
     void event(int file, FileEvent what, double now);
     // Events may have been lost (queue overflow, folder watch gone or new): look at both files.
     void eventsLost(double now);
-    // A metadata snapshot of both files.
+    // A metadata snapshot of the files, as many as were started with.
     void snapshot(const PairStamps& stamps, double now);
 
     // True when the files should be read and compared with the last build: a change was seen and
-    // is complete, both files are regular files, and no writer still holds one.
+    // is complete, both files of the pair are regular files, and no writer still holds a file.
     bool dueForCheck(double now) const;
     // Milliseconds until a change that events reported is settled and due for a check; 0 when
     // no such change waits for its settle time (none is pending, or it is due already, or it waits
@@ -79,8 +82,10 @@ private:
     };
 
     bool writerHolds(const FileState& file, double now) const;
+    // True while a file that must be a regular file for a build is not one.
+    bool waitsForFile(std::size_t index) const;
 
     WatchTiming timing_;
-    std::array<FileState, WATCHED_FILES> files_;
+    std::vector<FileState> files_;
     double lastSnapshotAt_ = 0.0;
 };

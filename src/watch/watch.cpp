@@ -1,5 +1,6 @@
-// Rebuild on save: change events and metadata of the pair's files, fed to the save rules from the
-// idle handler; a complete change whose bytes differ from the last build's is built.
+// Rebuild on save: change events and metadata of the pair's files and the files they include, fed
+// to the save rules from the idle handler; a complete change whose bytes differ from the last
+// build's is built.
 #include "watch/watch.h"
 
 #include "app/app_state.h"
@@ -18,10 +19,10 @@
 #include <vector>
 
 namespace {
-// The pair's files by index, as the rules count them.
-constexpr int VERTEX_FILE = 0;
-constexpr int FRAGMENT_FILE = 1;
-constexpr std::array<const char*, WATCHED_FILES> EXTENSIONS = {VERTEX_EXTENSION, FRAGMENT_EXTENSION};
+// The pair's files by index, as the rules count them; the included files follow.
+constexpr std::size_t VERTEX_FILE = 0;
+constexpr std::size_t FRAGMENT_FILE = 1;
+constexpr std::array<const char*, PAIR_FILES> EXTENSIONS = {VERTEX_EXTENSION, FRAGMENT_EXTENSION};
 
 // The longest the idle handler waits for a save's settle time to pass, rather than drawing a frame
 // first: a frame takes longer than the settle time.
@@ -41,9 +42,9 @@ struct Watcher {
     bool started = false;
     FolderEvents events;
     SaveRules rules;
-    std::array<std::string, WATCHED_FILES> paths;
+    std::vector<std::string> paths;
     std::vector<WatchedFolder> folders;
-    std::array<std::string, WATCHED_FILES> fileProblem; // the line last printed for each file
+    std::vector<std::string> fileProblem; // the line last printed for each file
     std::string folderProblem;                          // the line last printed about the folders
 };
 
@@ -106,15 +107,24 @@ void watchFolders(Watcher& w, double now)
     sayOnce(w.folderProblem, problem);
 }
 
-// The pair's paths as they resolve now, and a snapshot of both files; says what is wrong with a
-// file that is there but cannot be used.
-PairStamps takeStamps(Watcher& w, double now)
+// The files to watch: the pair's as its paths resolve now, then every other file the last build read.
+std::vector<std::string> filesToWatch()
 {
-    for (int i = 0; i < WATCHED_FILES; ++i)
-        w.paths[i] = shaderFilePath(EXTENSIONS[i]);
-    watchFolders(w, now);
-    PairStamps stamps;
-    for (int i = 0; i < WATCHED_FILES; ++i) {
+    std::vector<std::string> paths;
+    for (const char* extension : EXTENSIONS)
+        paths.push_back(shaderFilePath(extension));
+    for (const FileRead& file : app.lastBuild.filesRead) {
+        if (std::find(paths.begin(), paths.end(), file.path) == paths.end())
+            paths.push_back(file.path);
+    }
+    return paths;
+}
+
+// A snapshot of every watched file; says what is wrong with a file that is there but cannot be used.
+PairStamps snapshotFiles(Watcher& w)
+{
+    PairStamps stamps(w.paths.size());
+    for (std::size_t i = 0; i < w.paths.size(); ++i) {
         stamps[i] = takeStamp(w.paths[i]);
         std::string problem;
         if (stamps[i].kind == FileStamp::NotRegular)
@@ -122,6 +132,24 @@ PairStamps takeStamps(Watcher& w, double now)
         else if (stamps[i].kind == FileStamp::Unreadable)
             problem = "Watch: cannot look at " + w.paths[i] + " (" + std::strerror(stamps[i].error) + ")";
         sayOnce(w.fileProblem[i], problem);
+    }
+    return stamps;
+}
+
+// The files as they resolve now, and a snapshot of them. When the set of files is not the one the
+// rules hold (a build added or dropped an include, or the pair is another), the rules start again
+// from this snapshot and the files are looked at once.
+PairStamps takeStamps(Watcher& w, double now)
+{
+    std::vector<std::string> paths = filesToWatch();
+    const bool newSet = paths != w.paths;
+    w.paths = std::move(paths);
+    w.fileProblem.resize(w.paths.size());
+    watchFolders(w, now);
+    PairStamps stamps = snapshotFiles(w);
+    if (newSet && w.started) {
+        w.rules.start(stamps, now);
+        w.rules.eventsLost(now);
     }
     return stamps;
 }
@@ -148,12 +176,12 @@ bool takeEvents(Watcher& w, double now)
             }
             continue;
         }
-        for (int i = 0; i < WATCHED_FILES; ++i) {
+        for (std::size_t i = 0; i < w.paths.size(); ++i) {
             const bool sameFolder = std::any_of(w.folders.begin(), w.folders.end(), [&](const WatchedFolder& entry) {
                 return entry.watch == event.watch && entry.folder == folderOf(w.paths[i]);
             });
             if (sameFolder && event.name == nameOf(w.paths[i])) {
-                w.rules.event(i, *event.what, now);
+                w.rules.event(static_cast<int>(i), *event.what, now);
                 any = true;
             }
         }
@@ -161,34 +189,37 @@ bool takeEvents(Watcher& w, double now)
     return any;
 }
 
-// The bytes of the last build read from one of the pair's files; nothing when it did not read it whole.
-std::optional<std::string> lastBuildBytes(int file)
+// The bytes the last build read from a file; nothing when it did not read it whole.
+std::optional<std::string> lastBuildBytes(const std::string& path)
 {
-    const StageResult& stage = file == VERTEX_FILE ? app.lastBuild.vertex : app.lastBuild.fragment;
-    if (!stage.readWhole)
-        return std::nullopt;
-    return stage.source;
+    for (const FileRead& file : app.lastBuild.filesRead) {
+        if (file.path == path)
+            return file.bytes;
+    }
+    return std::nullopt;
 }
 
-// The pair's files read now when they hold other bytes than the last build read from them, so
-// that the build takes these very bytes; nothing when both are unchanged. A file that cannot be
-// read is said once and counts as unchanged, so nothing is built from it.
+// The pair's files read now when any watched file holds other bytes than the last build read from
+// it, so that the build takes these very bytes; nothing when all are unchanged. A file of the pair
+// that cannot be read is said once and counts as unchanged, so nothing is built from it; an
+// included file that cannot be read is a change (the build says why it cannot be read).
 std::optional<PairSources> changedSources(Watcher& w)
 {
-    std::array<std::string, WATCHED_FILES> bytes;
+    std::array<std::string, PAIR_FILES> pairBytes;
     bool changed = false;
-    for (int i = 0; i < WATCHED_FILES; ++i) {
+    for (std::size_t i = 0; i < w.paths.size(); ++i) {
         SourceRead read = readSourceFile(w.paths[i]);
-        if (!read.bytes) {
+        if (!read.bytes && i < PAIR_FILES) {
             sayOnce(w.fileProblem[i], "Watch: cannot read " + w.paths[i] + " (" + read.why + ")");
             return std::nullopt;
         }
-        changed = changed || read.bytes != lastBuildBytes(i);
-        bytes[i] = std::move(*read.bytes);
+        changed = changed || read.bytes != lastBuildBytes(w.paths[i]);
+        if (i < PAIR_FILES)
+            pairBytes[i] = std::move(*read.bytes);
     }
     if (!changed)
         return std::nullopt;
-    return PairSources{std::move(bytes[FRAGMENT_FILE]), std::move(bytes[VERTEX_FILE])};
+    return PairSources{std::move(pairBytes[FRAGMENT_FILE]), std::move(pairBytes[VERTEX_FILE])};
 }
 
 // The watch begins once the first build has been made: its bytes are the ones compared.

@@ -103,6 +103,42 @@ const FormCase FORM_CASES[] = {
     {"GithubMissingFile", {"--format", "github", "no_such_pair"}, 1, "1 pair: 0 built, 1 failed",
      {literal("::error file=shaders/no_such_pair.fs::could not open the file for reading")}},
     {"CleanPairWithWerror", {"--werror", "phong"}, 0, "1 pair: 1 built, 0 failed", {}},
+    // #include: "NAME" beside the including file, <NAME> in the -I folders only.
+    {"IncludesFoundBesideAndInFolder",
+     {"-I", "tests/gallery/fixtures/include/shared", "../tests/gallery/fixtures/include/warm"}, 0,
+     "1 pair: 1 built, 0 failed", {}},
+    {"IncludeFolderNotGiven", {"../tests/gallery/fixtures/include/warm"}, 1, "1 pair: 0 built, 1 failed",
+     {literal(FIXTURES + "include/warm.fs:3: error: cannot open included file \"palette.glsl\" "
+                         "(No such file or directory; no -I folder was given)"),
+      literal(FIXTURES + "include/warm: error: ") + ".+"}},
+    {"ErrorsInAnIncludedFile", {"--include-dir=tests/gallery/fixtures/include/shared",
+                                "../tests/gallery/fixtures/include/broken"}, 1, "1 pair: 0 built, 1 failed",
+     {literal("tests/gallery/fixtures/include/lib/banded.glsl:5:32: error: `bandCount' undeclared"),
+      literal("tests/gallery/fixtures/include/lib/banded.glsl:5:") + R"(\d+: error: .+)",
+      literal("tests/gallery/fixtures/include/lib/banded.glsl:5:") + R"(\d+: error: .+)",
+      literal(FIXTURES + "include/broken: error: ") + ".+"}},
+    {"GithubErrorsInAnIncludedFile", {"--format", "github", "../tests/gallery/fixtures/include/broken"}, 1,
+     "1 pair: 0 built, 1 failed",
+     {literal("::error file=tests/gallery/fixtures/include/lib/banded.glsl,line=5,col=32::`bandCount' undeclared"),
+      literal("::error file=tests/gallery/fixtures/include/lib/banded.glsl,line=5,col=") + R"(\d+::.+)",
+      literal("::error file=tests/gallery/fixtures/include/lib/banded.glsl,line=5,col=") + R"(\d+::.+)",
+      literal("::error file=" + FIXTURES + "include/broken::") + ".+"}},
+    {"IncludeCycle", {"../tests/gallery/fixtures/include/cycle"}, 1, "1 pair: 0 built, 1 failed",
+     {literal(FIXTURES + "include/cycle.fs:2: error: #include cycle: " + FIXTURES + "include/cycle.fs -> "
+              "tests/gallery/fixtures/include/lib/loop.glsl -> " + FIXTURES + "include/cycle.fs"),
+      literal(FIXTURES + "include/cycle: error: ") + ".+"}},
+    {"GithubMissingInclude", {"--format", "github", "../tests/gallery/fixtures/include/missing"}, 1,
+     "1 pair: 0 built, 1 failed",
+     {literal("::error file=" + FIXTURES + "include/missing.fs,line=3::cannot open included file \"noise.glsl\" "
+                                           "(No such file or directory)"),
+      literal("::error file=" + FIXTURES + "include/missing::") + ".+"}},
+    // Pairs written for other programs, which declare or define names for them, build as written.
+    {"ThreeJsShaderMaterial", {"--werror", "../tests/gallery/fixtures/conventions/rim"}, 0,
+     "1 pair: 1 built, 0 failed", {}},
+    {"GlslViewerMacros", {"--werror", "../tests/gallery/fixtures/conventions/relief"}, 0,
+     "1 pair: 1 built, 0 failed", {}},
+    {"WebGl1", {"--werror", "../tests/gallery/fixtures/conventions/webgl1"}, 0, "1 pair: 1 built, 0 failed", {}},
+    {"WebGl2", {"--werror", "../tests/gallery/fixtures/conventions/webgl2"}, 0, "1 pair: 1 built, 0 failed", {}},
 };
 
 class CheckForm : public ::testing::TestWithParam<FormCase> {};
@@ -251,6 +287,43 @@ TEST(Check, PreCommitHookChecksWhatIsStaged)
     const ChildResult cleanStaged = runChild(
         {"bash", "-c", "cd '" + repository.path.string() + "' && cp '" + clean + "' shaders/lit.fs && git add shaders && cp '"
              + broken + "' shaders/lit.fs" + hook},
+        environment);
+    EXPECT_EQ(cleanStaged.exitStatus, 0) << cleanStaged.out << cleanStaged.err;
+    EXPECT_EQ(cleanStaged.err, "");
+    EXPECT_NE(cleanStaged.out.find("1 pair: 1 built, 0 failed"), std::string::npos) << cleanStaged.out;
+}
+
+// The hook with a pair that includes a file of a folder outside shaders/, found through the options
+// of $TESMOREL_CHECK_OPTIONS: the included file is checked as staged too. A broken helper staged
+// under a clean working copy fails the commit at the helper's line; the reverse passes.
+TEST(Check, PreCommitHookChecksStagedIncludes)
+{
+    const std::string source = TESMOREL_SOURCE_DIRECTORY;
+    const std::string fixtures = source + "/tests/gallery/fixtures/include/";
+    const std::string clean = fixtures + "lib/lambert.glsl";
+    const std::string broken = fixtures + "lib/banded.glsl";
+    const ScratchFolder repository;
+    // The pair includes <banded.glsl> from lib/; the clean copy is a helper of the same name.
+    const std::string cleanHelper = "sed 's/halfLambert/banded/; s/vec3 normal, vec3 toLight/float light/; "
+                                    "s/return dot.*/return light;/' '" + clean + "' > ";
+    const std::string setUp = "cd '" + repository.path.string() + "' && git init -q . && mkdir -p shaders lib && cp '"
+        + fixtures + "broken.vs' shaders/toon.vs && sed 's/\"lib\\/banded.glsl\"/<banded.glsl>/' '" + fixtures
+        + "broken.fs' > shaders/toon.fs && ";
+    const std::string hook = " && '" + source + "/script/pre-commit'";
+    const std::vector<EnvironmentChange> environment = {{"DISPLAY", privateDisplay()},
+                                                        {"TESMOREL_RENDER", RENDER_PROGRAM},
+                                                        {"TESMOREL_CHECK_OPTIONS", "-I lib"}};
+
+    const ChildResult brokenStaged = runChild(
+        {"bash", "-c", setUp + "cp '" + broken + "' lib/banded.glsl && git add shaders lib && " + cleanHelper
+                           + "lib/banded.glsl" + hook},
+        environment);
+    EXPECT_EQ(brokenStaged.exitStatus, 1) << brokenStaged.out << brokenStaged.err;
+    EXPECT_NE(brokenStaged.err.find("lib/banded.glsl:5:32: error:"), std::string::npos) << brokenStaged.err;
+
+    const ChildResult cleanStaged = runChild(
+        {"bash", "-c", "cd '" + repository.path.string() + "' && " + cleanHelper + "lib/banded.glsl && git add lib && cp '"
+                           + broken + "' lib/banded.glsl" + hook},
         environment);
     EXPECT_EQ(cleanStaged.exitStatus, 0) << cleanStaged.out << cleanStaged.err;
     EXPECT_EQ(cleanStaged.err, "");

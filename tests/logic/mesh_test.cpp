@@ -189,7 +189,7 @@ TEST_P(MeshTest, TangentsFollowTheTextureCoordinates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, MeshTest, ::testing::ValuesIn(MESH_CASES),
-                         [](const ::testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MeshCase>& named) { return std::string(named.param.name); });
 
 // The cube's front face as the frame has always drawn it: its corners counter-clockwise from
 // (-5, -5, 5), with s growing along +X and t along +Y.

@@ -10,6 +10,8 @@
 namespace {
 constexpr int VS = 0;
 constexpr int FS = 1;
+// A file the pair includes.
+constexpr int INCLUDED = 2;
 
 // One step of a stream: at a time in milliseconds, an event, a snapshot in which one file changed,
 // lost events, the check done, or the decision expected.
@@ -45,13 +47,15 @@ void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 class SaveRulesTest : public ::testing::TestWithParam<StreamCase> {};
 
 // Plays the stream against the rules with the default timing (10 ms settle, 200 ms quiet period,
-// 3 s patience with writers, 100 ms poll interval), both files regular at the start.
+// 3 s patience with writers, 100 ms poll interval), the pair's files and one included file regular
+// at the start.
 TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
 {
     SaveRules rules;
-    PairStamps stamps;
+    PairStamps stamps(PAIR_FILES + 1);
     stamps[VS] = {FileStamp::Regular, 1000, 1000, 10, 1, 1, 0};
     stamps[FS] = {FileStamp::Regular, 1000, 1000, 20, 2, 1, 0};
+    stamps[INCLUDED] = {FileStamp::Regular, 1000, 1000, 30, 3, 1, 0};
     rules.start(stamps, 0.0);
     for (const Step& step : GetParam().steps) {
         switch (step.op) {
@@ -115,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {event(0, VS, E::Closed), event(4, FS, E::Closed), notDue(11), due(14), checked(14),
                     notDue(20)}},
         StreamCase{"TouchIsLookedAt", {event(0, VS, E::Touched), due(10)}},
+        // An included file follows the same rules as the pair's own, but one that is gone is a
+        // change to build (the build says it is missing, or no longer includes it), not a wait.
+        StreamCase{"IncludedFileSaved",
+                   {event(0, INCLUDED, E::Written), snapshot(0, INCLUDED), notDue(50), event(60, INCLUDED, E::Closed),
+                    notDue(65), due(70)}},
+        StreamCase{"IncludedFileGone",
+                   {event(0, INCLUDED, E::Gone), snapshot(0, INCLUDED, FileStamp::Missing), left(5, 5), due(10)}},
+        StreamCase{"IncludedFileGoneByMetadata",
+                   {snapshot(0, INCLUDED, FileStamp::Missing), notDue(100), due(200)}},
         // No events at all: the metadata floor, its quiet period restarted by every change.
         StreamCase{"MetadataOnly",
                    {snapshot(100, VS), notDue(200), notDue(299), snapshot(250, VS), notDue(400), due(450),

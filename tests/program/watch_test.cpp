@@ -199,12 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 using WatchTest = ViewerTest;
 
-// A pair missing at start: the first report says so, a save of one file builds nothing, and the
-// save that completes the pair builds it.
+// A pair missing at start: the first report says so (followed, under --watch, by the same in gcc
+// form), a save of one file builds nothing, and the save that completes the pair builds it.
 TEST_F(WatchTest, BuildsAPairOnceBothFilesExist)
 {
     ASSERT_NO_FATAL_FAILURE(launchViewer({WATCH, "later"}));
-    const std::vector<std::string> first = {REPORT_HEADER, "Could not open shaders/later.fs for reading"};
+    const std::vector<std::string> first = {REPORT_HEADER, "Could not open shaders/later.fs for reading",
+                                            "shaders/later.fs: error: could not open the file for reading"};
     ASSERT_TRUE(waitForOutputLines(HELP_LINE_COUNT + first.size())) << viewer_->standardOutput();
     std::this_thread::sleep_for(SETTLE_TIME);
     EXPECT_EQ(linesFrom(viewer_->outputLines(), HELP_LINE_COUNT), first);
@@ -310,5 +311,78 @@ TEST_F(WatchTest, FindsSavesInAnUnreadableFolderByMetadata)
     expected.insert(expected.end(), CLEAN_REPORT.begin(), CLEAN_REPORT.end());
     EXPECT_EQ(linesFrom(viewer_->outputLines(), HELP_LINE_COUNT), expected);
     fs::permissions(scratch_.file("shaders"), fs::perms::owner_all);
+}
+
+// A fragment stage that takes its colour from an included file.
+std::string includedTint(const std::string& rgb, const std::string& factor = "")
+{
+    return "// The colour of the object.\nvec3 tint()\n{\n    return vec3(" + rgb + ")" + factor + ";\n}\n";
+}
+
+// The lines that start with the text.
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& start)
+{
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [&](const std::string& line) { return line.starts_with(start); });
+    return found;
+}
+
+// Included files are watched as the pair's own: a save of one rebuilds, its errors are reported at
+// its own lines and then repeated in gcc form; an include added from another folder is watched too.
+TEST_F(WatchTest, RebuildsWhenAnIncludedFileIsSaved)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(scratch_.file("shaders/lib"));
+    fs::create_directories(scratch_.file("extra"));
+    ASSERT_TRUE(scratch_.write("shaders/lib/tint.glsl", includedTint(FLAT_RED)));
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, "#include \"lib/tint.glsl\"\n\nvoid main()\n{\n"
+                                              "    gl_FragColor = vec4(tint(), 1.0);\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startViewer({WATCH, FLAT_SHADER}));
+    ASSERT_TRUE(waitForOutputLines(HELP_LINE_COUNT + CLEAN_REPORT.size()));
+    ASSERT_TRUE(waitForPicture(showsRedObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    std::size_t before = viewer_->outputLines().size();
+
+    // An error at line 4 of the included file: the report names it, and the gcc lines follow.
+    ASSERT_TRUE(writeInPlace(scratch_.file("shaders/lib/tint.glsl"), {includedTint(FLAT_GREEN, " * brightness")}));
+    ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) {
+        return !linesStartingWith(linesFrom(lines, before), "shaders/flat: error: ").empty();
+    })) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    const std::vector<std::string> failed = linesFrom(viewer_->outputLines(), before);
+    ASSERT_GE(failed.size(), 3u) << joinLines(failed);
+    EXPECT_EQ(failed[0], REPORT_HEADER);
+    EXPECT_EQ(failed[1], "Compile log for fragment shader : ");
+    const std::vector<std::string> located = linesStartingWith(failed, "shaders/lib/tint.glsl:4:");
+    ASSERT_FALSE(located.empty()) << joinLines(failed);
+    EXPECT_EQ(failed[2], located[0]);
+    EXPECT_NE(located[0].find(": error: "), std::string::npos) << located[0];
+    // Each located line of the report once more below it, then the failed link.
+    const std::size_t reported = located.size() / 2;
+    EXPECT_EQ(located.size(), 2 * reported) << joinLines(failed);
+    EXPECT_EQ(std::vector<std::string>(failed.end() - static_cast<long>(reported) - 1, failed.end() - 1),
+              std::vector<std::string>(located.begin(), located.begin() + static_cast<long>(reported)));
+    EXPECT_TRUE(failed.back().starts_with("shaders/flat: error: ")) << failed.back();
+
+    // Mended: a clean report, and nothing after it.
+    before = viewer_->outputLines().size();
+    ASSERT_TRUE(writeInPlace(scratch_.file("shaders/lib/tint.glsl"), {includedTint(FLAT_GREEN)}));
+    ASSERT_TRUE(waitForPicture(showsGreenObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
+
+    // A second include, in a folder outside shaders/, added by a save; then that file saved.
+    before = viewer_->outputLines().size();
+    ASSERT_TRUE(scratch_.write("extra/shade.glsl", "vec3 shade(vec3 c)\n{\n    return c;\n}\n"));
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, "#include \"lib/tint.glsl\"\n#include \"../extra/shade.glsl\"\n"
+                                              "\nvoid main()\n{\n    gl_FragColor = vec4(shade(tint()), 1.0);\n}\n"));
+    ASSERT_TRUE(waitForOutputLines(before + CLEAN_REPORT.size())) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    before = viewer_->outputLines().size();
+    ASSERT_TRUE(writeInPlace(scratch_.file("extra/shade.glsl"), {"vec3 shade(vec3 c)\n{\n    return c.grb;\n}\n"}));
+    ASSERT_TRUE(waitForPicture(showsRedObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
 }
 } // namespace

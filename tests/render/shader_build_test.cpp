@@ -226,6 +226,14 @@ const std::vector<BuildCase> BUILD_CASES = {
     // A UTF-8 byte-order mark before #version does not reach the compiler, which would refuse it.
     {"byte_order_mark", "\xEF\xBB\xBF#version 120\n" + GOOD_FRAGMENT, "\xEF\xBB\xBF" + GOOD_VERTEX,
      {HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}, Outcome::LINKED},
+    // An #include that cannot be followed is a compile failure of its stage, at its line.
+    {"include_missing", "// Noise.\n#include \"none.glsl\"\n" + GOOD_FRAGMENT, GOOD_VERTEX,
+     {HEADER, FRAGMENT_HEADING,
+      "shaders/case.fs:2: error: cannot open included file \"none.glsl\" (No such file or directory)",
+      "", VERTEX_OK, LINK_HEADING, LINK_LOG}, Outcome::FAILED_TO_LINK},
+    {"include_of_itself", GOOD_FRAGMENT, "#include \"case.vs\"\n" + GOOD_VERTEX,
+     {HEADER, FRAGMENT_OK, VERTEX_HEADING, "shaders/case.vs:1: error: #include cycle: shaders/case.vs -> shaders/case.vs",
+      "", LINK_HEADING, LINK_LOG}, Outcome::FAILED_TO_LINK},
 };
 
 class BuildEndingTest : public ShaderBuildTest, public ::testing::WithParamInterface<BuildCase> {};
@@ -444,4 +452,47 @@ INSTANTIATE_TEST_SUITE_P(EachExtension, MissingExtensionTest,
                                            "GL_ARB_shader_objects", "GL_ARB_vertex_shader",
                                            "GL_ARB_multitexture"),
                          [](const auto& named) { return std::string(named.param).substr(3); });
+
+// The report of a pair that includes files: the compiler's remarks on an included file's lines are
+// written at that file and line; the build lists every file it read, with its bytes. A pair that
+// includes nothing and needs nothing added is handed to the GL byte for byte, its log untouched.
+TEST_F(ShaderBuildTest, IncludedFilesAreReportedAtTheirOwnLines)
+{
+    Options options;
+    options.includeDirs = {"common"};
+    app.options = &options;
+    std::filesystem::create_directories("shaders/lib");
+    std::filesystem::create_directories("common");
+    const std::string helper = "// Brightness.\nfloat level()\n{\n    return brightness;\n}\n";
+    const std::string shared = "const vec3 BASE = vec3(0.2, 0.4, 0.6);\n";
+    writeTextFile("shaders/lib/level.glsl", helper);
+    writeTextFile("common/base.glsl", shared);
+    const std::string fragment = "#include \"lib/level.glsl\"\n#include <base.glsl>\n"
+                                 "void main() { gl_FragColor = vec4(BASE * level(), 1.0); }\n";
+    writeShaderPair("inc", GOOD_VERTEX, fragment);
+
+    const std::vector<std::string> report = build("inc");
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ(report[1], FRAGMENT_HEADING);
+    EXPECT_TRUE(report[2].starts_with("shaders/lib/level.glsl:4:")) << report[2];
+    EXPECT_NE(report[2].find(": error: "), std::string::npos) << report[2];
+    EXPECT_EQ(std::count(report.begin(), report.end(), VERTEX_OK), 1);
+    EXPECT_FALSE(app.lastBuild.fragment.byteForByte);
+    EXPECT_EQ(app.lastBuild.filesRead,
+              (std::vector<FileRead>{{"shaders/inc.fs", fragment}, {"shaders/inc.vs", GOOD_VERTEX},
+                                     {"shaders/lib/level.glsl", helper}, {"common/base.glsl", shared}}));
+
+    // Mended, it builds; the classic pair beside it is handed over as it stands.
+    writeTextFile("shaders/lib/level.glsl", "float level()\n{\n    return 1.0;\n}\n");
+    EXPECT_EQ(build("inc"), (std::vector<std::string>{HEADER, FRAGMENT_OK, VERTEX_OK, LINK_OK}));
+    writeShaderPair("classic", GOOD_VERTEX, "void main() { gl_FragColor = vec4(0.5) * undeclaredColour; }\n");
+    const std::vector<std::string> classic = build("classic");
+    EXPECT_TRUE(app.lastBuild.fragment.byteForByte);
+    EXPECT_TRUE(app.lastBuild.vertex.byteForByte);
+    EXPECT_EQ(app.lastBuild.fragment.assembled, app.lastBuild.fragment.source);
+    ASSERT_GE(classic.size(), 3u);
+    EXPECT_TRUE(classic[2].starts_with("0:1(")) << classic[2];
+    EXPECT_EQ(app.lastBuild.filesRead.size(), 2u);
+    app.options = &DEFAULT_OPTIONS;
+}
 } // namespace

@@ -110,7 +110,8 @@ bool startsInteractiveProgram(const std::string& command)
 }
 
 // A folder with the data README's commands read, `build` leading to the build, and the GLSL files
-// README shows saved under shaders/ by the names on their first lines.
+// README shows saved under shaders/ by the names on their first lines (an included file's name
+// may have folders).
 struct ReadmeFolder {
     fs::path path;
     explicit ReadmeFolder(const std::vector<Block>& blocks)
@@ -120,11 +121,13 @@ struct ReadmeFolder {
         fs::copy(SOURCE / "shaders", path / "shaders", fs::copy_options::recursive);
         fs::copy(SOURCE / "textures", path / "textures", fs::copy_options::recursive);
         fs::create_directory_symlink(BUILD, path / "build");
-        static const std::regex fileName(R"(^// ([A-Za-z0-9_]+\.(vs|fs))$)");
+        static const std::regex fileName(R"(^// ([A-Za-z0-9_/]+\.(vs|fs|glsl))$)");
         std::smatch match;
         for (const Block& block : blocks) {
             if (block.info == "glsl" && !block.lines.empty() && std::regex_match(block.lines[0], match, fileName)) {
-                std::ofstream file(path / "shaders" / match[1].str());
+                const fs::path saved = path / "shaders" / match[1].str();
+                fs::create_directories(saved.parent_path());
+                std::ofstream file(saved);
                 for (const std::string& line : block.lines)
                     file << line << "\n";
             }
