@@ -229,7 +229,18 @@ void pollWatch()
 
     if (!w.rules.dueForCheck(now))
         return;
+    // The bytes are built only when nothing moved since the save was seen: a save begun meanwhile
+    // (its truncation, its first write) is left for its own close. The settle time after the read
+    // gives a change's event time to come.
+    w.rules.readStarting();
     const std::optional<PairSources> changed = changedSources(w);
+    w.events.waitFor(WatchTiming{}.eventSettle);
+    now = nowMs();
+    takeEvents(w, now);
+    const PairStamps after = takeStamps(w, now);
+    w.rules.snapshot(after, now);
+    if (!w.rules.readStable(after))
+        return;
     w.rules.checked();
     if (changed)
         buildShaderProgramFrom(*changed);

@@ -9,6 +9,7 @@
 #include "render_tool/export/frame_writer.h"
 #include "render_tool/export/progress.h"
 #include "render_tool/export/sequence_plan.h"
+#include "render_tool/frame_watchdog.h"
 #include "render_tool/offscreen_target.h"
 
 #include <signal.h>
@@ -162,6 +163,10 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     ProgressMeter meter(span->count(), isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     FrameWriter writer(*output);
+    // A frame that outlasts the limit ends the run from the watchdog's thread; the frames written
+    // before it stay, and a video keeps its partial name.
+    const double limit = frameLimitOf(options, RENDERER);
+    FrameWatchdog watchdog(limit);
     int drawn = 0;
     for (; drawn < span->count() && stopSignal == 0; ++drawn) {
         // The frame's time and turns, by its number in the whole sequence, then the viewer's own frame.
@@ -169,8 +174,12 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
+        watchdog.arm(std::string("tesmorel-render: ") + slowFrameReason(limit) + "; stopped at frame "
+                     + std::to_string(span->first + drawn));
         drawScene();
-        if (!writer.push(target.readPixels()))
+        std::vector<unsigned char> pixels = target.readPixels();
+        watchdog.disarm();
+        if (!writer.push(std::move(pixels)))
             break;
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
     }
