@@ -55,6 +55,7 @@ struct Options {
     std::string modelPath;            // --model; empty: none
     std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
     double frameLimit = 0.0;          // --frame-limit, seconds; 0: the program's own limit
+    double decodeLimitSeconds = 0.0;  // --decode-limit; 0: each kind's default
 
     // The viewer.
     bool watch = false;

@@ -535,7 +535,7 @@ TEST(ExportStop, VideoWhoseFolderWasRemovedNamesNoFile)
 }
 
 // A frame of a sequence past the frame limit ends the run with status 1 and the reason; the
-// frames written before it stay (here there are none: the first frame is the slow one).
+// first frame is the slow one, so nothing is written.
 TEST(ExportStop, FramePastTheLimitEndsTheRun)
 {
     ScratchFolder folder;
@@ -543,7 +543,7 @@ TEST(ExportStop, FramePastTheLimitEndsTheRun)
                                        "-o", folder / "f%d.png"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("tesmorel-render: Frame took longer than 0.5 s: shaders/../tests/gallery/fixtures/endless "
-                              "is too slow to draw at this size; stopped at frame 0\n"),
+                              "is too slow to draw at this size; the sequence is incomplete\n"),
               std::string::npos)
         << result.err;
     EXPECT_TRUE(folder.files().empty());
