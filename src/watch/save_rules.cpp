@@ -126,6 +126,16 @@ bool SaveRules::readStable(const PairStamps& stamps) const
     return !changedSinceRead_ && stamps == readStamps_;
 }
 
+// A writer silent beyond its patience counts as done, as writerHolds has it.
+bool SaveRules::writerMayBeAtWork(double now) const
+{
+    for (const FileState& file : files_) {
+        if (now - file.lastEventAt < timing_.writerPatience)
+            return true;
+    }
+    return false;
+}
+
 // The change is settled: the snapshots now stand for the bytes last compared.
 void SaveRules::checked()
 {

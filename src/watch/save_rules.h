@@ -69,6 +69,9 @@ public:
     // the read) is the save's and no change event has come since. Otherwise nothing is built from
     // them, and the change stays pending (a writer's, until its next close).
     bool readStable(const PairStamps& stamps) const;
+    // True while a writer that holds a file open may still be at work on it: a change event came
+    // within the patience given to writers.
+    bool writerMayBeAtWork(double now) const;
     // The files were read and compared (and built when they differed): the change is settled.
     void checked();
 

@@ -14,7 +14,7 @@ constexpr int FS = 1;
 // One step of a stream: at a time in milliseconds, an event, a snapshot in which one file changed,
 // lost events, the check done, or the decision expected.
 struct Step {
-    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left, ReadStarts, Stable, Unstable } op;
+    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left, ReadStarts, Stable, Unstable, AtWork, NotAtWork } op;
     double at = 0.0;
     int file = VS;
     FileEvent what = FileEvent::Written;
@@ -37,6 +37,9 @@ Step notDue(double at) { return {Step::NotDue, at}; }
 Step readStarts(double at) { return {Step::ReadStarts, at}; }
 Step stable(double at) { return {Step::Stable, at}; }
 Step unstable(double at) { return {Step::Unstable, at}; }
+// Whether a writer that holds a file open may still be at work on it.
+Step atWork(double at) { return {Step::AtWork, at}; }
+Step notAtWork(double at) { return {Step::NotAtWork, at}; }
 // The settle time left, expected to be this many milliseconds.
 Step left(double at, double ms) { return {Step::Left, at, VS, FileEvent::Written, FileStamp::Regular, ms}; }
 
@@ -92,6 +95,12 @@ TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
             break;
         case Step::Unstable:
             EXPECT_FALSE(rules.readStable(stamps)) << "at " << step.at << " ms";
+            break;
+        case Step::AtWork:
+            EXPECT_TRUE(rules.writerMayBeAtWork(step.at)) << "at " << step.at << " ms";
+            break;
+        case Step::NotAtWork:
+            EXPECT_FALSE(rules.writerMayBeAtWork(step.at)) << "at " << step.at << " ms";
             break;
         }
     }
@@ -165,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {snapshot(100, FS), due(300), readStarts(300), snapshot(301, FS), unstable(301), notDue(400),
                     due(501)}},
         StreamCase{"EventsLostWhileRead", {lost(0), due(10), readStarts(10), lost(11), unstable(12), due(21)}},
+        // A writer that holds a file open may be at work on it until it has been silent for 3 s.
+        StreamCase{"WriterPatience", {event(0, FS, E::Written), atWork(2999), notAtWork(3000)}},
         // A change after a look asks for another.
         StreamCase{"SecondSaveAfterALook",
                    {event(0, VS, E::Closed), due(10), checked(10), event(20, VS, E::Closed), notDue(25),
