@@ -56,11 +56,12 @@ std::string slowFrameReason(double limitSeconds)
     return reason.str();
 }
 
-// The start-up on the first call, then the scene, fenced; nothing while a frame is still unshown.
+// The start-up on the first call, then the scene, fenced; a frame the GL has finished is shown
+// first, and nothing is drawn while one is still in the GL.
 void displayFrame()
 {
     startGraphics();
-    if (app.frameUnshown)
+    if (!showFinishedFrame())
         return;
     drawScene();
     fenceFrame();

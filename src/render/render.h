@@ -36,7 +36,8 @@ void startGraphics(StartFor what = StartFor::Scene);
 void drawScene();
 
 // The GLUT display callback: the start-up on the first call, then drawScene, its commands fenced
-// and handed to the GL without waiting for them; does nothing while an earlier frame is unshown.
+// and handed to the GL without waiting for them. An earlier frame the GL has finished is shown
+// first (showFinishedFrame); while one is still in the GL nothing is drawn.
 void displayFrame();
 
 // Shows the frame that displayFrame drew once the GL has finished it (waiting a few milliseconds
