@@ -48,6 +48,9 @@ bool checkSameScene(benchmark::State& state, const BareScene& scene, int object,
 {
     app.objectIndex = object;
     displayFrame();
+    // Shown as the viewer's idle handler shows it, once the GL is done.
+    while (!showFinishedFrame()) {
+    }
     const std::vector<std::uint8_t> viewer = readSwappedFrame();
     drawBareFrame(scene, object, app.shaderTime);
     const std::vector<std::uint8_t> bare = readSwappedFrame();

@@ -22,11 +22,19 @@ constexpr int WINDOW_X = 0;
 constexpr int WINDOW_Y = 0;
 constexpr const char* WINDOW_TITLE = "Tesmorel";
 
-// Idle time with --watch: the saves of the pair are looked for before the animation step.
+// Idle time: the frame the GL has finished is shown, and only then is the next asked for, so
+// that keys are answered while a slow frame is drawn.
+void onIdleShowing()
+{
+    if (showFinishedFrame())
+        onIdle();
+}
+
+// Idle time with --watch: the saves of the pair are looked for first, also while a frame is drawn.
 void onIdleWatching()
 {
     pollWatch();
-    onIdle();
+    onIdleShowing();
 }
 
 // Every GLUT handler of the viewer, in the order GLUT is given them.
@@ -39,7 +47,7 @@ void registerHandlers()
     glutPassiveMotionFunc(onMousePassive);
     glutKeyboardFunc(onKey);
     glutSpecialFunc(onSpecialKey);
-    glutIdleFunc(app.options->watch ? onIdleWatching : onIdle);
+    glutIdleFunc(app.options->watch ? onIdleWatching : onIdleShowing);
 }
 } // namespace
 

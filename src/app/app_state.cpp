@@ -27,6 +27,7 @@ void setViewerDefaults()
 void forgetGlObjects()
 {
     app.program.release();
+    app.goodProgram.release();
     app.texture2D.release();
     app.cubeMapTexture.release();
     for (AuthorTexture& texture : app.authorTextures) {

@@ -79,6 +79,23 @@ struct AppState {
     // compares saves with it), what the GL said and what the settings gave.
     BuildResult lastBuild;
 
+    // The program a frame last drew within the frame limit, kept aside while a newer build has not
+    // yet drawn one; whether the program in use has; and a number that changes with each program
+    // taken in, to tell the program of a frame in flight from a later build.
+    GlProgram goodProgram;
+    bool programProven = false;
+    std::uint64_t programSerial = 0;
+
+    // The viewer's frame drawn and not yet shown: whether there is one, the program it was drawn
+    // with, and whether it has outlasted the frame limit.
+    bool frameUnshown = false;
+    std::uint64_t frameProgramSerial = 0;
+    bool frameTooSlow = false;
+
+    // How many images asked for (the 2D texture, the cube map's faces, the --texture images) did
+    // not load; they are drawn as empty textures.
+    std::int32_t imagesNotLoaded = 0;
+
     // Whether the one-time graphics start-up has run.
     std::int32_t graphicsStarted = 0;
 };

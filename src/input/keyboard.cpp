@@ -8,14 +8,17 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 constexpr unsigned char ESCAPE_KEY = 27;
 
+// Ends the process at once: a normal exit would wait for the GL to finish a frame in flight.
 void quit()
 {
-    std::exit(EXIT_SUCCESS);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
 }
 
 // Teapot, cube, sphere, teapot, ...; with a loaded model, teapot, cube, sphere, model, teapot, ...

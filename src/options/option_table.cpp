@@ -16,6 +16,8 @@ constexpr long MAX_PICTURE_SIDE = 16384;
 // The most frames one run draws, and the fastest frame rate a video is given.
 constexpr long MAX_FRAME_COUNT = 1000000;
 constexpr double MAX_FRAMES_PER_SECOND = 1000.0;
+// The longest frame limit, seconds: a day.
+constexpr double MAX_FRAME_LIMIT = 86400.0;
 
 // The uniforms the viewer sets itself; neither --uniform nor --texture may name them.
 const char* const VIEWER_UNIFORMS[] = {"Time", "TexCube", "Tex2D"};
@@ -233,6 +235,12 @@ bool takeTimeStep(Options& options, const std::string& value, std::string&)
     return readFloatNumber(value, options.timeStep);
 }
 
+// A positive number of seconds, at most a day.
+bool takeFrameLimit(Options& options, const std::string& value, std::string&)
+{
+    return readNumber(value, options.frameLimit) && options.frameLimit > 0.0 && options.frameLimit <= MAX_FRAME_LIMIT;
+}
+
 bool takeOrbit(Options& options, const std::string& value, std::string&)
 {
     return readFloatNumber(value, options.orbitDegrees);
@@ -331,6 +339,13 @@ const std::vector<OptionRule>& optionRules()
          "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "
          "centred once so that it fits the sphere of radius 4 about the origin.",
          BOTH_PROGRAMS, takeModel},
+        {"--frame-limit", "SECONDS", "seconds a frame may take before its shader counts as too slow (2; tesmorel-render 60)",
+         "The viewer stays answering keys and saves while the GL draws. When a frame takes longer, "
+         "the viewer prints Frame took longer than SECONDS s: shaders/NAME is too slow to draw at "
+         "this size, and once the GL has finished that frame it draws the last build that drew "
+         "within the limit, or the object without a program. tesmorel-render prints the same "
+         "reason and exits with status 1, having written nothing more.",
+         BOTH_PROGRAMS, takeFrameLimit},
         {"-I", "DIR", "look for #include files in DIR too (-IDIR also)",
          "#include \"NAME\" is looked for in the including file's folder, then in the folders "
          "given, in their order; #include <NAME> in the folders given only. May be given more than "

@@ -38,6 +38,10 @@ constexpr double DEFAULT_TIME_STEP = 0.01;
 // index of the author's model after them.
 constexpr int OBJECT_COUNT = 3;
 constexpr int MODEL_OBJECT = OBJECT_COUNT;
+// The longest a frame may take before its program counts as too slow, seconds: the viewer's, and
+// tesmorel-render's, which then ends.
+constexpr double VIEWER_FRAME_LIMIT = 2.0;
+constexpr double RENDERER_FRAME_LIMIT = 60.0;
 
 // Everything the command line of either program can ask for, with its default.
 struct Options {
@@ -50,6 +54,7 @@ struct Options {
     std::vector<NamedValue> attributes; // --attribute NAME=QUANTITY, in the order given
     std::string modelPath;            // --model; empty: none
     std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
+    double frameLimit = 0.0;          // --frame-limit, seconds; 0: the program's own limit
     double decodeLimitSeconds = 0.0;  // --decode-limit; 0: each kind's default
 
     // The viewer.
@@ -86,6 +91,14 @@ struct Options {
 
 // The options of a command line that gave none.
 extern const Options DEFAULT_OPTIONS;
+
+// The frame limit in seconds that the options give the program (VIEWER or RENDERER).
+inline double frameLimitOf(const Options& options, unsigned program)
+{
+    if (options.frameLimit > 0.0)
+        return options.frameLimit;
+    return program == RENDERER ? RENDERER_FRAME_LIMIT : VIEWER_FRAME_LIMIT;
+}
 
 // The exit status of both programs for a command line they refuse.
 constexpr int EXIT_BAD_COMMAND_LINE = 2;

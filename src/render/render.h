@@ -35,8 +35,20 @@ void startGraphics(StartFor what = StartFor::Scene);
 // scene's start-up must have run.
 void drawScene();
 
-// The GLUT display callback: the start-up on the first call, then drawScene and the buffer swap.
+// The GLUT display callback: the start-up on the first call, then drawScene, its commands fenced
+// and handed to the GL without waiting for them. An earlier frame the GL has finished is shown
+// first (showFinishedFrame); while one is still in the GL nothing is drawn.
 void displayFrame();
+
+// Shows the frame that displayFrame drew once the GL has finished it (waiting a few milliseconds
+// at most), and judges its program: a frame that took longer than the frame limit prints
+// slowFrameReason and the build drawn instead, the last that drew within the limit or none. True
+// when no frame is left unshown, so that the next may be asked for.
+bool showFinishedFrame();
+
+// "Frame took longer than LIMIT s: shaders/NAME is too slow to draw at this size", for the pair
+// the record names.
+std::string slowFrameReason(double limitSeconds);
 
 // Binds each --texture image on its unit to the target its sampler wants, making the texture at
 // the first frame that wants it; the active unit is left changed.

@@ -6,6 +6,7 @@
 #include "options/options.h"
 #include "render/render.h"
 #include "render_tool/check_pairs.h"
+#include "render_tool/frame_watchdog.h"
 #include "render_tool/export/export.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
@@ -88,15 +89,23 @@ std::optional<int> sceneRefusal(const Options& options, const std::string& conse
         return fail(buildProblem(build) + "; " + consequence);
     if (!options.modelPath.empty() && !app.modelLoaded)
         return fail("could not load model " + options.modelPath + "; " + consequence);
+    if (app.imagesNotLoaded > 0)
+        return fail(std::string(app.imagesNotLoaded == 1 ? "an image" : "images") + " did not load; " + consequence);
     return std::nullopt;
 }
 
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
 int renderPicture(const Options& options, const OffscreenTarget& target)
 {
+    // A frame that outlasts the limit ends the run from the watchdog's thread.
+    FrameWatchdog watchdog(frameLimitOf(options, RENDERER));
+    watchdog.arm(std::string(TOOL_NAME) + ": " + slowFrameReason(frameLimitOf(options, RENDERER))
+                 + "; no picture written");
     drawScene();
+    const std::vector<unsigned char> pixels = target.readPixels();
+    watchdog.disarm();
     std::string problem;
-    if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
+    if (!writePng(options.outputPath, options.width, options.height, pixels, problem))
         return fail(problem);
     std::cout << "Wrote " << options.outputPath << " (" << options.width << "x" << options.height
               << ")" << std::endl;
@@ -124,6 +133,8 @@ int render(const Options& options, bool sequence)
     if (!target.ready())
         return fail(target.problem());
     startGraphics();
+    // The --texture images are made now, so that one that does not load stops the run before a frame.
+    bindAuthorTextures();
     if (const std::optional<int> refused = sceneRefusal(options, sequence ? "no frame drawn" : "no picture written"))
         return *refused;
     return sequence ? renderSequence(options, target) : renderPicture(options, target);

@@ -108,8 +108,14 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
-    if (result.program || result.extensionsMissing)
+    // A program that has drawn a frame within the limit is kept aside until the new one has too.
+    if (result.program || result.extensionsMissing) {
+        if (app.programProven)
+            app.goodProgram = std::move(app.program);
         app.program = std::move(result.program);
+        app.programProven = false;
+        ++app.programSerial;
+    }
 
     // The --texture images go on their units, to the targets the new program's samplers want.
     if (result.linked) {

@@ -58,8 +58,10 @@ std::vector<DecodeRequest> faceRequests(const std::string& basePath)
 DecodeOutcome takeReported(DecodeBatch& batch, std::size_t index, const std::string& path)
 {
     DecodeOutcome outcome = batch.take(index);
-    if (!outcome.loaded)
+    if (!outcome.loaded) {
         printLine("Could not load image " + path + (outcome.reason.empty() ? "" : " (" + outcome.reason + ")"));
+        ++app.imagesNotLoaded;
+    }
     return outcome;
 }
 

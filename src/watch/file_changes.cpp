@@ -1,6 +1,7 @@
 // The file system side of the watch: inotify on the pair's folder and stat.
 #include "watch/file_changes.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -96,6 +97,19 @@ std::vector<FolderEvent> FolderEvents::take()
         }
     }
     return events;
+}
+
+// A read lease taken and given back at once: refused with EAGAIN while a writer has the file open.
+bool heldForWriting(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
+    if (!held)
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+    close(fd);
+    return held;
 }
 
 // The file's metadata now, following symbolic links.

@@ -44,6 +44,11 @@ private:
     std::string why_;
 };
 
+// True when another process holds the file open for writing (the kernel refuses a read lease
+// then); false when none does, or when that cannot be told (leases not allowed on the file, a
+// file that cannot be opened). The watch ignores SIGIO, which a lease's break would send.
+bool heldForWriting(const std::string& path);
+
 // The file's metadata now, following symbolic links.
 FileStamp takeStamp(const std::string& path);
 

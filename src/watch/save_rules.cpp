@@ -20,6 +20,7 @@ void SaveRules::start(const PairStamps& stamps, double now)
 void SaveRules::event(int file, FileEvent what, double now)
 {
     FileState& state = files_[static_cast<std::size_t>(file)];
+    changedSinceRead_ = true;
     state.eventPending = true;
     state.lastEventAt = now;
     switch (what) {
@@ -42,6 +43,7 @@ void SaveRules::event(int file, FileEvent what, double now)
 // Events may have been lost: every file is looked at once the events settle.
 void SaveRules::eventsLost(double now)
 {
+    changedSinceRead_ = true;
     for (FileState& state : files_) {
         state.eventPending = true;
         state.writerOpen = false;
@@ -114,6 +116,34 @@ double SaveRules::settleLeft(double now) const
     }
     const double left = timing_.eventSettle - (now - lastEvent);
     return eventChange && left > 0.0 ? left : 0.0;
+}
+
+// The save's metadata is the latest snapshot's, not one taken now: a writer may already have
+// truncated the file for its next save, and the kernel reports that only once the truncation is
+// done, which on a busy disk takes milliseconds.
+void SaveRules::readStarting()
+{
+    readStamps_.clear();
+    for (const FileState& file : files_)
+        readStamps_.push_back(file.stamp);
+    changedSinceRead_ = false;
+}
+
+// The bytes read are a save's when nothing moved since the save was seen: a writer that truncated
+// the file meanwhile shows as an event, or in the metadata before its event comes.
+bool SaveRules::readStable(const PairStamps& stamps) const
+{
+    return !changedSinceRead_ && stamps == readStamps_;
+}
+
+// A writer silent beyond its patience counts as done, as writerHolds has it.
+bool SaveRules::writerMayBeAtWork(double now) const
+{
+    for (const FileState& file : files_) {
+        if (now - file.lastEventAt < timing_.writerPatience)
+            return true;
+    }
+    return false;
 }
 
 // The change is settled: the snapshots now stand for the bytes last compared.

@@ -65,6 +65,16 @@ public:
     // no such change waits for its settle time (none is pending, or it is due already, or it waits
     // for a writer or a missing file instead).
     double settleLeft(double now) const;
+    // The files are about to be read: the latest snapshot, taken with the events that made the
+    // change due, is the metadata of the save; change events from now on count against it.
+    void readStarting();
+    // True when the bytes read since readStarting are what was saved: the metadata now (taken after
+    // the read) is the save's and no change event has come since. Otherwise nothing is built from
+    // them, and the change stays pending (a writer's, until its next close).
+    bool readStable(const PairStamps& stamps) const;
+    // True while a writer that holds a file open may still be at work on it: a change event came
+    // within the patience given to writers.
+    bool writerMayBeAtWork(double now) const;
     // The files were read and compared (and built when they differed): the change is settled.
     void checked();
 
@@ -88,4 +98,6 @@ private:
     WatchTiming timing_;
     std::vector<FileState> files_;
     double lastSnapshotAt_ = 0.0;
+    PairStamps readStamps_;          // the metadata when the last read began
+    bool changedSinceRead_ = false;  // an event or lost events since then
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -225,6 +226,8 @@ std::optional<PairSources> changedSources(Watcher& w)
 // The watch begins once the first build has been made: its bytes are the ones compared.
 void startWatching(Watcher& w, double now)
 {
+    // heldForWriting's leases would end the process by SIGIO when a writer breaks one.
+    std::signal(SIGIO, SIG_IGN);
     if (!w.events.usable())
         sayOnce(w.folderProblem, "Watch: no change events (" + w.events.why() + "); checking the files every "
                                      + std::to_string(POLL_MS) + " ms");
@@ -260,7 +263,25 @@ void pollWatch()
 
     if (!w.rules.dueForCheck(now))
         return;
+    // The bytes are built only when nothing moved since the save was seen: a save begun meanwhile
+    // (its truncation, its first write) is left for its own close. The settle time after the read
+    // gives a change's event time to come.
+    w.rules.readStarting();
     const std::optional<PairSources> changed = changedSources(w);
+    // A writer that still has a file open after the read (it may be truncating it, and its event
+    // may come late on a busy machine) makes the read unusable, unless it has been silent beyond
+    // the patience given to writers; one that opened and closed it
+    // during the read shows by its close event, queued before its hold ends.
+    bool writerHolds = false;
+    for (const std::string& path : w.paths)
+        writerHolds = writerHolds || heldForWriting(path);
+    w.events.waitFor(WatchTiming{}.eventSettle);
+    now = nowMs();
+    takeEvents(w, now);
+    const PairStamps after = takeStamps(w, now);
+    w.rules.snapshot(after, now);
+    if ((writerHolds && w.rules.writerMayBeAtWork(now)) || !w.rules.readStable(after))
+        return;
     w.rules.checked();
     if (changed)
         buildShaderProgramFrom(*changed);

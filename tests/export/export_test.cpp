@@ -513,6 +513,42 @@ TEST(ExportStop, InterruptedVideoIsKeptAsPartial)
     EXPECT_NE(kill(encoder, 0), 0);
 }
 
+// The folder of a video removed while it is made: the closing line names no file, since none is
+// left to name.
+TEST(ExportStop, VideoWhoseFolderWasRemovedNamesNoFile)
+{
+    ScratchFolder folder;
+    const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "clip.mp4"});
+    ASSERT_GT(renderer, 0);
+    ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::remove_all(folder.path());
+    kill(renderer, SIGINT);
+
+    const std::optional<int> status = waitForChild(renderer, LONG_WAIT_SECONDS);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    const std::string err = fileBytes(folder.path() + ".err");
+    fs::remove(folder.path() + ".err");
+    EXPECT_EQ(err.find("partial"), std::string::npos) << err;
+    EXPECT_NE(err.find("no video was written"), std::string::npos) << err;
+}
+
+// A frame of a sequence past the frame limit ends the run with status 1 and the reason; the
+// first frame is the slow one, so nothing is written.
+TEST(ExportStop, FramePastTheLimitEndsTheRun)
+{
+    ScratchFolder folder;
+    const ChildResult result = render({"../tests/gallery/fixtures/endless", "--frame-limit", "0.5", "--frames", "3",
+                                       "-o", folder / "f%d.png"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("tesmorel-render: Frame took longer than 0.5 s: shaders/../tests/gallery/fixtures/endless "
+                              "is too slow to draw at this size; the sequence is incomplete\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(folder.files().empty());
+}
+
 // A run past its first second shows its progress, as plain lines when standard error is a file.
 TEST(ExportStop, TerminatedSequenceKeepsWholeFrames)
 {

@@ -60,6 +60,17 @@ const StatusCase STATUS_CASES[] = {
      "shaders/../tests/gallery/fixtures/no_main: error: "},
     {"LinkErrorRendersNothing", {fixture("no_main")}, 1, "Compile log for link : \n",
      "tesmorel-render: the program did not link; no picture written"},
+    // An image the picture was to be drawn with that does not load: no picture, status 1.
+    {"Missing2DTexture", {"phong", "textures/none.jpg"}, 1, "Could not load image textures/none.jpg\n",
+     "tesmorel-render: an image did not load; no picture written\n"},
+    {"MissingCubeMapFace", {"reflect", "textures/crate.jpg", "textures/none"}, 1,
+     "Could not load image textures/none_front.png\n", "tesmorel-render: images did not load; no picture written\n"},
+    {"MissingAuthorTexture", {"bump", "--texture", "NormalMap=textures/none.png"}, 1,
+     "Could not load image textures/none.png\n", "tesmorel-render: an image did not load; no picture written\n"},
+    // A frame past the frame limit ends the run: status 1, the reason, no picture.
+    {"FramePastTheLimit", {fixture("endless"), "--frame-limit", "0.5"}, 1, CLEAN_REPORT_TEXT,
+     "tesmorel-render: Frame took longer than 0.5 s: shaders/../tests/gallery/fixtures/endless is too slow to draw "
+     "at this size; no picture written\n"},
     {"UnwritablePicture", {"phong", "-o", "/no/such/directory/out.png"}, 1, CLEAN_REPORT_TEXT,
      "tesmorel-render: cannot write /no/such/directory/out.png"},
     {"NoDisplay", {"phong", "--check"}, 1, "", "tesmorel-render: no X display (DISPLAY is not set)", true},

@@ -151,7 +151,7 @@ TEST(HostileModelNames, FifoMaterialIsPassedOver)
 
 // A 58-byte run-length TGA declaring 16384x16384, which decodes to 0.8 GB of pixels and would
 // cost the renderer several times that; a FIFO, which would block its decoder. Neither reaches the
-// renderer's memory, and the picture is still drawn.
+// renderer's memory; the run then fails, as for any image it was to draw with that does not load.
 TEST(HostileImages, RefusedBeforeThePixelsAreTaken)
 {
     std::string tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 24, 0};
@@ -171,7 +171,7 @@ TEST(HostileImages, RefusedBeforeThePixelsAreTaken)
     // the caller's memory that refuses it.
     const RenderRun run = render({"phong", bomb, scratchPath("sky"), "--decode-limit", "60", "-o",
                                   scratchPicturePath("hostile_images")});
-    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
     EXPECT_NE(run.out.find("Could not load image " + bomb + " (16384x16384: 3.5 GB would not fit in the "),
               std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Could not load image " + fifo + " (it is not a regular file)"), std::string::npos) << run.out;

@@ -16,7 +16,7 @@ constexpr int INCLUDED = 2;
 // One step of a stream: at a time in milliseconds, an event, a snapshot in which one file changed,
 // lost events, the check done, or the decision expected.
 struct Step {
-    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left } op;
+    enum Op { Event, Snapshot, Lost, Checked, Due, NotDue, Left, ReadStarts, Stable, Unstable, AtWork, NotAtWork } op;
     double at = 0.0;
     int file = VS;
     FileEvent what = FileEvent::Written;
@@ -34,6 +34,14 @@ Step lost(double at) { return {Step::Lost, at}; }
 Step checked(double at) { return {Step::Checked, at}; }
 Step due(double at) { return {Step::Due, at}; }
 Step notDue(double at) { return {Step::NotDue, at}; }
+// A read of the bytes begins; then the bytes read are expected to be a save's (stable) or not, by
+// the metadata of a snapshot and the events since the read began.
+Step readStarts(double at) { return {Step::ReadStarts, at}; }
+Step stable(double at) { return {Step::Stable, at}; }
+Step unstable(double at) { return {Step::Unstable, at}; }
+// Whether a writer that holds a file open may still be at work on it.
+Step atWork(double at) { return {Step::AtWork, at}; }
+Step notAtWork(double at) { return {Step::NotAtWork, at}; }
 // The settle time left, expected to be this many milliseconds.
 Step left(double at, double ms) { return {Step::Left, at, VS, FileEvent::Written, FileStamp::Regular, ms}; }
 
@@ -82,6 +90,21 @@ TEST_P(SaveRulesTest, DecidesWhenToLookAtTheBytes)
             break;
         case Step::Left:
             EXPECT_DOUBLE_EQ(rules.settleLeft(step.at), step.left) << "at " << step.at << " ms";
+            break;
+        case Step::ReadStarts:
+            rules.readStarting();
+            break;
+        case Step::Stable:
+            EXPECT_TRUE(rules.readStable(stamps)) << "at " << step.at << " ms";
+            break;
+        case Step::Unstable:
+            EXPECT_FALSE(rules.readStable(stamps)) << "at " << step.at << " ms";
+            break;
+        case Step::AtWork:
+            EXPECT_TRUE(rules.writerMayBeAtWork(step.at)) << "at " << step.at << " ms";
+            break;
+        case Step::NotAtWork:
+            EXPECT_FALSE(rules.writerMayBeAtWork(step.at)) << "at " << step.at << " ms";
             break;
         }
     }
@@ -148,6 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
                     due(1300)}},
         // Lost events (an overflow, a new watch): both files are looked at once.
         StreamCase{"EventsLost", {lost(500), notDue(505), due(510), checked(510), notDue(1000)}},
+        // A read with nothing moving meanwhile is a save's bytes.
+        StreamCase{"QuietRead", {event(0, FS, E::Closed), due(10), readStarts(10), stable(11), checked(11)}},
+        // The next in-place save truncates the file while it is read: those bytes are not built,
+        // and the change waits for that save's close.
+        StreamCase{"TruncatedWhileRead",
+                   {event(0, FS, E::Closed), due(10), readStarts(10), event(11, FS, E::Written), unstable(12),
+                    notDue(30), notDue(2000), event(2005, FS, E::Closed), notDue(2010), due(2015),
+                    readStarts(2015), stable(2016)}},
+        // A whole save (rename into place) during the read: read again once it settles.
+        StreamCase{"ReplacedWhileRead",
+                   {event(0, VS, E::Closed), readStarts(10), event(11, VS, E::MovedIn), unstable(12), due(21)}},
+        // Without events, new metadata after the read tells it; the quiet period starts again.
+        StreamCase{"MetadataMovedWhileRead",
+                   {snapshot(100, FS), due(300), readStarts(300), snapshot(301, FS), unstable(301), notDue(400),
+                    due(501)}},
+        StreamCase{"EventsLostWhileRead", {lost(0), due(10), readStarts(10), lost(11), unstable(12), due(21)}},
+        // A writer that holds a file open may be at work on it until it has been silent for 3 s.
+        StreamCase{"WriterPatience", {event(0, FS, E::Written), atWork(2999), notAtWork(3000)}},
         // A change after a look asks for another.
         StreamCase{"SecondSaveAfterALook",
                    {event(0, VS, E::Closed), due(10), checked(10), event(20, VS, E::Closed), notDue(25),

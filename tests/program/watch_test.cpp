@@ -386,3 +386,36 @@ TEST_F(WatchTest, RebuildsWhenAnIncludedFileIsSaved)
     EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
 }
 } // namespace
+
+namespace {
+// 200 in-place saves 10 ms apart, each a whole shader that builds, the last one green: whatever
+// the watch builds of the burst builds cleanly (a read torn by the next save's truncation would
+// not), and the last save is built last.
+TEST_F(WatchTest, BuildsOnlyWhatWasSavedInABurstOfSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(startViewer({WATCH, FLAT_SHADER}));
+    ASSERT_TRUE(waitForOutputLines(HELP_LINE_COUNT + CLEAN_REPORT.size()));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    const std::size_t before = viewer_->outputLines().size();
+
+    constexpr int SAVES = 200;
+    for (int i = 0; i < SAVES; ++i) {
+        const std::string colour = i + 1 == SAVES ? FLAT_GREEN : FLAT_RED;
+        const std::string text = flatFragmentShader(colour) + "// save " + std::to_string(i) + "\n";
+        ASSERT_TRUE(writeInPlace(scratch_.file(FLAT_FRAGMENT), {text}));
+        pause(10);
+    }
+    ASSERT_TRUE(waitForPicture(showsGreenObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+
+    const std::vector<std::string> printed = linesFrom(viewer_->outputLines(), before);
+    ASSERT_FALSE(printed.empty());
+    ASSERT_EQ(printed.size() % CLEAN_REPORT.size(), 0u) << joinLines(printed);
+    for (std::size_t at = 0; at < printed.size(); at += CLEAN_REPORT.size()) {
+        const std::vector<std::string> report(printed.begin() + static_cast<long>(at),
+                                              printed.begin() + static_cast<long>(at + CLEAN_REPORT.size()));
+        EXPECT_EQ(report, CLEAN_REPORT) << "a build of bytes that were never saved, at line " << at;
+    }
+    EXPECT_TRUE(showsGreenObject(shot())) << "the last save is not the last built";
+}
+} // namespace

@@ -323,11 +323,14 @@ Frame readFrame()
     return frame;
 }
 
-// displayFrame, then the frame it drew; saved as <name>.png into $TESMOREL_RENDER_SNAPSHOTS when
+// displayFrame and the frame shown, then the frame it drew; saved as <name>.png into $TESMOREL_RENDER_SNAPSHOTS when
 // that is set.
 Frame drawFrame(const std::string& name)
 {
+    // The display callback, then the idle handler's part: the frame shown once the GL is done.
     displayFrame();
+    while (!showFinishedFrame()) {
+    }
     Frame frame = readFrame();
     const char* directory = std::getenv(SNAPSHOT_VARIABLE);
     if (directory != nullptr && *directory != '\0') {

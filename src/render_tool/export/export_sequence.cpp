@@ -10,6 +10,7 @@
 #include "render_tool/export/frame_writer.h"
 #include "render_tool/export/progress.h"
 #include "render_tool/export/sequence_plan.h"
+#include "render_tool/frame_watchdog.h"
 #include "render_tool/offscreen_target.h"
 
 #include <signal.h>
@@ -176,6 +177,13 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         }
         return writer.push(std::move(frame));
     };
+    // A frame that outlasts the limit ends the run from the watchdog's thread; the frames written
+    // before it stay, and a video keeps its partial name. The GL is waited for when a frame is read
+    // back, a few frames after it was drawn, or when its queue is full: each wait is armed.
+    const double limit = frameLimitOf(options, RENDERER);
+    FrameWatchdog watchdog(limit);
+    const std::string slowLine = std::string("tesmorel-render: ") + slowFrameReason(limit)
+        + "; the sequence is incomplete";
     int drawn = 0;
     bool handedOver = true;
     for (; drawn < span->count() && stopSignal == 0 && handedOver; ++drawn) {
@@ -184,16 +192,21 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
+        watchdog.arm(slowLine);
         drawScene();
         // Its copy starts; the oldest frame in flight goes to the writer once the buffers are full.
         if (readback.full())
             handedOver = handOver();
         readback.request();
+        watchdog.disarm();
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
     }
     // The frames still in flight were drawn: they are written as well, unless a write failed.
-    while (readback.pending() && handedOver)
+    while (readback.pending() && handedOver) {
+        watchdog.arm(slowLine);
         handedOver = handOver();
+        watchdog.disarm();
+    }
     writer.finish();
 
     const int written = writer.written();

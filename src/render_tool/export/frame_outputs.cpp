@@ -1,7 +1,10 @@
 // The two kinds of output of a sequence: numbered PNG files, and a video through ffmpeg.
 #include "render_tool/export/encoder_process.h"
 #include "render_tool/export/frame_output.h"
+#include "render_tool/export/sequence_plan.h"
 #include "render_tool/png_file.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +20,13 @@ constexpr int PIXEL_BYTES = 3;
 std::string sizeText(const FrameFormat& format)
 {
     return std::to_string(format.width) + "x" + std::to_string(format.height);
+}
+
+// True when something exists at the path.
+bool fileExists(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
 }
 
 // A PNG file per frame, encoded on as many threads as the machine has cores and each written
@@ -160,6 +170,12 @@ public:
         if (stop == Stop::Failed) {
             std::remove(partial_.c_str());
             message = problem + " after " + count + "; the video " + path_ + " is incomplete and was not kept";
+            return EXIT_FAILURE;
+        }
+        // A partial file that is gone (its folder removed while the video was made) is not named.
+        if (!fileExists(partial_)) {
+            message = "the video's file was removed (or its folder " + outputFolder(path_) + ") after " + count
+                + "; no video was written";
             return EXIT_FAILURE;
         }
         if (stop == Stop::Interrupted) {
