@@ -93,7 +93,7 @@ std::optional<int> sceneRefusal(const Options& options, const std::string& conse
 // Draws the viewer's first frame into a framebuffer of the asked size and writes it as a PNG.
 int renderPicture(const Options& options, const OffscreenTarget& target)
 {
-    drawScene();
+    drawScene(renderFrameTime(options.time, options.framesPerSecond, 0));
     std::string problem;
     if (!writePng(options.outputPath, options.width, options.height, target.readPixels(), problem))
         return fail(problem);

@@ -169,7 +169,7 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
-        drawScene();
+        drawScene(renderFrameTime(options.time, options.framesPerSecond, span->first + drawn));
         if (!writer.push(target.readPixels()))
             break;
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
