@@ -286,6 +286,50 @@ bool writeAuthorValue(const NamedValue& setting, const UniformFeed& member, Feed
     return true;
 }
 
+// The units the viewer's own textures hold, and what they hold, as a moved sampler's line says.
+const char* const VIEWER_UNITS[] = {"the cube map's", "the 2D texture's"};
+
+// Samplers with an explicit layout(binding = N) in the sources, by name.
+std::map<std::string, int> samplerBindings(const std::string& vertexSource, const std::string& fragmentSource)
+{
+    static const std::regex BOUND(R"(layout\s*\(([^)]*)\)\s*uniform\s+(?:\w+\s+)*?(\w*sampler\w*)\s+(\w+))");
+    static const std::regex BINDING(R"(binding\s*=\s*(\d+))");
+    std::map<std::string, int> bindings;
+    for (const std::string* source : {&vertexSource, &fragmentSource}) {
+        for (std::sregex_iterator it(source->begin(), source->end(), BOUND), end; it != end; ++it) {
+            const std::string qualifiers = (*it)[1].str();
+            std::smatch binding;
+            if (std::regex_search(qualifiers, binding, BINDING))
+                bindings[(*it)[3].str()] = std::stoi(binding[1].str());
+        }
+    }
+    return bindings;
+}
+
+// Moves each sampler whose explicit binding is unit 0 or 1, the viewer's own, to a unit past the
+// --texture images, with a line; a sampler the author names with --texture is the author's.
+void moveCollidingSamplers(GLuint program, const std::string& vertexSource, const std::string& fragmentSource,
+                           const Options& options, FeedPlan& plan)
+{
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    GLint next = 2 + static_cast<GLint>(options.textures.size());
+    for (const auto& [name, unit] : samplerBindings(vertexSource, fragmentSource)) {
+        if (unit < 0 || unit > 1 || conventionUniform(name))
+            continue;
+        bool authors = false;
+        for (const NamedValue& texture : options.textures)
+            authors = authors || texture.name == name;
+        const GLint location = glGetUniformLocation(program, name.c_str());
+        if (authors || location < 0 || next >= units)
+            continue;
+        glProgramUniform1i(program, location, next);
+        plan.lines.push_back("Sampler " + name + " is bound to unit " + std::to_string(unit) + ", " + VIEWER_UNITS[unit]
+                             + ": moved to unit " + std::to_string(next));
+        ++next;
+    }
+}
+
 // Plans the active uniforms: scene quantities by name or by @, the author's values for block
 // members; a line for a known name of the wrong type.
 void planUniforms(GLhandleARB handle, const std::string& vertexSource, const std::string& fragmentSource,
@@ -388,6 +432,8 @@ FeedPlan planFeed(GLhandleARB program, const std::string& vertexSource, const st
     FeedPlan plan;
     planAttributes(program, vertexSource, options, plan);
     planUniforms(program, vertexSource, fragmentSource, options, plan);
+    if (glProgramUniform1i != nullptr)
+        moveCollidingSamplers(static_cast<GLuint>(program), vertexSource, fragmentSource, options, plan);
     if (!plan.fedNames.empty()) {
         std::string line = "Fed:";
         for (const std::string& name : plan.fedNames)

@@ -252,6 +252,26 @@ TEST_F(FeedingTest, ExplicitLocationsAndTwoNamesForOneQuantity)
         EXPECT_NE(fed.find(name), std::string::npos) << fed;
 }
 
+// A sampler bound to the cube map's unit by its layout is moved, with a line, and reads nothing;
+// the author's --texture for it is honoured: the object shows the picture.
+TEST_F(FeedingTest, ASamplerBoundToAViewerUnitIsMovedUnlessTheAuthorGivesIt)
+{
+    Image red;
+    red.width = red.height = 4;
+    red.pixels.assign(16, Rgb{255, 0, 0});
+    ASSERT_TRUE(saveImage(red, folder / "red.png"));
+    std::string report;
+    const Image moved = drawn("bound_sampler", {"--object", "cube"}, folder / "moved.png", &report);
+    EXPECT_EQ(lineStarting(report, "Sampler"), "Sampler picture is bound to unit 0, the cube map's: moved to unit 2");
+    const Image given = drawn("bound_sampler", {"--object", "cube", "--texture", "picture=" + folder / "red.png"},
+                              folder / "given.png", &report);
+    EXPECT_EQ(lineStarting(report, "Sampler"), "");
+    const Rgb& centre = pixel(given, given.width / 2, given.height / 2);
+    EXPECT_TRUE(near(centre.r, 255) && centre.g < 5 && centre.b < 5) << described(centre);
+    // Nothing is bound on the unit it was moved to: the cube reads black, the marker alone shows.
+    EXPECT_LT(coveredPixels(moved), 200u);
+}
+
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.
 TEST_F(FeedingTest, UnknownQuantitiesRefuseTheCommandLine)
 {
