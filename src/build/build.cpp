@@ -125,7 +125,7 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
         result.samplerTargets = std::move(settings.samplerTargets);
 
         // The scene's quantities and the object's attributes, by name, said after the settings.
-        result.feed = planFeed(program, vertexSource, fragmentSource, options);
+        result.feed = planFeed(program, vertexSource, fragmentSource, pairPath, options);
         result.settingLines.insert(result.settingLines.end(), result.feed.lines.begin(), result.feed.lines.end());
         result.refusedSettings += result.feed.refused;
     }

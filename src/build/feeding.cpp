@@ -333,12 +333,23 @@ void moveCollidingSamplers(GLuint program, const std::string& vertexSource, cons
 // Plans the active uniforms: scene quantities by name or by @, the author's values for block
 // members; a line for a known name of the wrong type.
 void planUniforms(GLhandleARB handle, const std::string& vertexSource, const std::string& fragmentSource,
-                  const Options& options, FeedPlan& plan)
+                  const std::string& pairPath, const Options& options, FeedPlan& plan)
 {
     const GLuint program = static_cast<GLuint>(handle);
     const std::map<std::string, std::string> instances = blockInstances(vertexSource, fragmentSource);
+    const std::vector<ActiveEntry> entries = activeEntries(program);
+
+    // An @QUANTITY setting for a name the program does not use is named, as a value's would be.
+    for (const NamedValue& setting : options.uniforms) {
+        bool used = false;
+        for (const ActiveEntry& entry : entries)
+            used = used || activeNameOf(setting.name, instances) == entry.name;
+        if (isQuantityReference(setting.value) && !used)
+            plan.lines.push_back("Uniform " + setting.name + " is not used by " + pairPath);
+    }
+
     std::map<GLint, int> blocks;
-    for (const ActiveEntry& entry : activeEntries(program)) {
+    for (const ActiveEntry& entry : entries) {
         if (entry.name.starts_with("gl_"))
             continue;
         std::optional<SceneQuantity> quantity;
@@ -427,11 +438,11 @@ std::vector<NamedValue> plainAuthorUniforms(GLhandleARB handle, const std::strin
 }
 
 FeedPlan planFeed(GLhandleARB program, const std::string& vertexSource, const std::string& fragmentSource,
-                  const Options& options)
+                  const std::string& pairPath, const Options& options)
 {
     FeedPlan plan;
     planAttributes(program, vertexSource, options, plan);
-    planUniforms(program, vertexSource, fragmentSource, options, plan);
+    planUniforms(program, vertexSource, fragmentSource, pairPath, options, plan);
     if (glProgramUniform1i != nullptr)
         moveCollidingSamplers(static_cast<GLuint>(program), vertexSource, fragmentSource, options, plan);
     if (!plan.fedNames.empty()) {

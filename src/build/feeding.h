@@ -65,9 +65,10 @@ std::vector<NamedValue> plainAuthorUniforms(GLhandleARB program, const std::stri
 
 // Plans the feed of the linked program: its active attributes and uniforms under known names,
 // the --attribute and @QUANTITY settings, the author's values for block members (written into
-// their blocks' bytes); the lines of what cannot be fed. Looks every location up once.
-FeedPlan planFeed(GLhandleARB program, const std::string& vertexSource,
-                  const std::string& fragmentSource, const Options& options);
+// their blocks' bytes); the lines of what cannot be fed, naming the pair by pairPath. Looks every
+// location up once.
+FeedPlan planFeed(GLhandleARB program, const std::string& vertexSource, const std::string& fragmentSource,
+                  const std::string& pairPath, const Options& options);
 
 // Hands the frame's quantities to the fed uniforms of the program in use, and each fed block's
 // bytes to its buffer, bound at the block's binding point.

@@ -91,8 +91,11 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
+    // The program kept goes on being fed as its own build planned.
     if (result.program || result.extensionsMissing)
         app.program = std::move(result.program);
+    else
+        result.feed = std::move(app.lastBuild.feed);
 
     // The --texture images go on their units, to the targets the new program's samplers want.
     if (result.linked) {

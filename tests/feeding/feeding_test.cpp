@@ -272,6 +272,21 @@ TEST_F(FeedingTest, ASamplerBoundToAViewerUnitIsMovedUnlessTheAuthorGivesIt)
     EXPECT_LT(coveredPixels(moved), 200u);
 }
 
+// What cannot be fed gets its line and draws on: an array of blocks, and an @ setting for a name
+// the program does not use.
+TEST_F(FeedingTest, AnArrayOfBlocksAndAnUnusedNameGetTheirLines)
+{
+    std::string report;
+    const Image picture = drawn("block_array", {"--uniform", "nowhere=@time"}, folder / "array.png", &report);
+    EXPECT_NE(report.find("Uniform block Light[0] is one of an array of blocks: it is not fed"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Uniform nowhere is not used by shaders/../tests/feeding/fixtures/block_array"), std::string::npos)
+        << report;
+    EXPECT_EQ(lineStarting(report, "Fed:"), "Fed: aPos MVP");
+    const Rgb& centre = pixel(picture, picture.width / 2, picture.height / 2);
+    EXPECT_TRUE(near(centre.r, 51) && near(centre.g, 51) && near(centre.b, 51)) << described(centre);
+}
+
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.
 TEST_F(FeedingTest, UnknownQuantitiesRefuseTheCommandLine)
 {
