@@ -1,5 +1,6 @@
 // The benchmark's entry point: the viewer's window and start-up under a GL with its shader cache
 // off, then every registered benchmark.
+#include "bench_feeding.h"
 #include "bench_frame.h"
 #include "bench_png.h"
 #include "bench_model.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     registerUniformBenchmarks();
     registerWatchBenchmarks();
     registerModelBenchmarks();
+    registerFeedingBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "build/build.h"
+#include "conventions/scene.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,9 @@ struct AppState {
     double mouseDX = 0.0;
     double mouseDY = 0.0;
 
+    // The pointer as shaders read it (u_mouse, iMouse), in pixels from the bottom left.
+    PointerState pointer;
+
     // Buttons and modifiers as the latest button event left them, and the drag code built from them.
     std::int32_t leftDown = 0;
     std::int32_t middleDown = 0;
@@ -68,6 +73,13 @@ struct AppState {
     std::int32_t objectIndex = 0;
     float shaderTime = 0.0f;
 
+    // The viewer's clock for the scene's time: when it started, the previous frame's time on it
+    // and how many frames were drawn; started by the first frame.
+    std::chrono::steady_clock::time_point clockStart{};
+    bool clockStarted = false;
+    double previousFrameSeconds = 0.0;
+    std::int32_t framesDrawn = 0;
+
     // GL objects: the program in use, the 2D texture and the cube map, and the --texture images,
     // one per --texture setting.
     GlProgram program;
@@ -79,10 +91,12 @@ struct AppState {
     // compares saves with it), what the GL said and what the settings gave.
     BuildResult lastBuild;
 
-    // The program a frame last drew within the frame limit, kept aside while a newer build has not
-    // yet drawn one; whether the program in use has; and a number that changes with each program
-    // taken in, to tell the program of a frame in flight from a later build.
+    // The program a frame last drew within the frame limit, with what its build fed it, kept
+    // aside while a newer build has not yet drawn one; whether the program in use has; and a
+    // number that changes with each program taken in, to tell the program of a frame in flight
+    // from a later build.
     GlProgram goodProgram;
+    FeedPlan goodFeed;
     bool programProven = false;
     std::uint64_t programSerial = 0;
 

@@ -250,6 +250,7 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
     glAttachObjectARB(result.program.get(), vertex.get());
     fragment = GlShaderObject();
     vertex = GlShaderObject();
+    bindFeedLocations(result.program.get(), result.vertex.source, options);
     glLinkProgramARB(result.program.get());
     result.linkTried = true;
     result.linkLog = infoLog(result.program.get());
@@ -257,11 +258,19 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
 
     // The author's own uniforms and samplers on the new program, named after the pair's files.
     if (result.linked) {
-        AuthorSettingsResult settings
-            = applyAuthorSettings(result.program.get(), pairPath, options.uniforms, options.textures);
+        const GLhandleARB program = result.program.get();
+        const std::string& vertexSource = result.vertex.source;
+        const std::string& fragmentSource = result.fragment.source;
+        AuthorSettingsResult settings = applyAuthorSettings(
+            program, pairPath, plainAuthorUniforms(program, vertexSource, fragmentSource, options), options.textures);
         result.settingLines = std::move(settings.lines);
         result.refusedSettings = settings.refused;
         result.samplerTargets = std::move(settings.samplerTargets);
+
+        // The scene's quantities and the object's attributes, by name, said after the settings.
+        result.feed = planFeed(program, vertexSource, fragmentSource, pairPath, options);
+        result.settingLines.insert(result.settingLines.end(), result.feed.lines.begin(), result.feed.lines.end());
+        result.refusedSettings += result.feed.refused;
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // and the linker said, the program, and what the author's settings gave. It prints nothing.
 #pragma once
 
+#include "build/feeding.h"
 #include "diagnostics/diagnostics.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
@@ -55,6 +56,9 @@ struct BuildResult {
     // The texture target each --texture sampler wants (0: none), in the order of the settings;
     // set only for a program that linked.
     std::vector<GLenum> samplerTargets;
+    // What the program is fed beyond the classic state; its lines are at the end of settingLines.
+    // Planned only for a program that linked.
+    FeedPlan feed;
 
     // True when both stages compiled and the program linked.
     bool built() const { return linked && fragment.compiled && vertex.compiled; }

@@ -14,3 +14,10 @@ void TextureKind::destroy(Name name)
     if (name != 0)
         glDeleteTextures(1, &name);
 }
+
+// A buffer object: its name freed, and unbound wherever it was bound.
+void BufferKind::destroy(Name name)
+{
+    if (name != 0 && glDeleteBuffers != nullptr)
+        glDeleteBuffers(1, &name);
+}

@@ -16,6 +16,10 @@ struct TextureKind {
     using Name = GLuint;
     static void destroy(Name name);
 };
+struct BufferKind {
+    using Name = GLuint;
+    static void destroy(Name name);
+};
 
 // One GL object of a kind: owned alone, moved but never copied; 0 holds nothing.
 template <typename Kind>
@@ -54,3 +58,5 @@ using GlShaderObject = GlObject<ShaderObjectKind>;
 using GlProgram = GlObject<ShaderObjectKind>;
 // A texture of any target.
 using GlTexture = GlObject<TextureKind>;
+// A buffer object, such as the one a uniform block reads.
+using GlBuffer = GlObject<BufferKind>;

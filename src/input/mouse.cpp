@@ -5,6 +5,8 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
+
 #include <algorithm>
 #include <iterator>
 
@@ -109,6 +111,12 @@ void onMouseButton(int button, int state, int x, int y)
         + LEFT_BIT * app.leftDown + MIDDLE_BIT * app.middleDown + RIGHT_BIT * app.rightDown;
 
     updatePointer(x, y);
+
+    // The pointer as shaders read it: iMouse's click.
+    if (button == GLUT_LEFT_BUTTON) {
+        const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
+        app.pointer.leftButton(state == GLUT_DOWN, at[0], at[1]);
+    }
     glutPostRedisplay();
 }
 
@@ -116,6 +124,8 @@ void onMouseButton(int button, int state, int x, int y)
 void onMouseDrag(int x, int y)
 {
     updatePointerMotion(x, y);
+    const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
+    app.pointer.move(at[0], at[1]);
     for (const DragAction& action : DRAG_ACTIONS) {
         if (action.dragCode == app.dragState)
             action.apply();
@@ -127,4 +137,6 @@ void onMouseDrag(int x, int y)
 void onMousePassive(int x, int y)
 {
     updatePointerMotion(x, y);
+    const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
+    app.pointer.move(at[0], at[1]);
 }

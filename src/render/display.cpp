@@ -9,9 +9,30 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
+#include <ctime>
 #include <sstream>
 
 namespace {
+// The frame's time by the viewer's clock, started by the first frame; the date by the machine's.
+FrameTime viewerFrameTime()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!app.clockStarted) {
+        app.clockStart = now;
+        app.clockStarted = true;
+    }
+    FrameTime time;
+    time.seconds = std::chrono::duration<double>(now - app.clockStart).count();
+    time.delta = app.framesDrawn == 0 ? 0.0 : time.seconds - app.previousFrameSeconds;
+    time.frame = app.framesDrawn;
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    time.date = localDate(std::chrono::duration<double>(wall).count());
+    app.previousFrameSeconds = time.seconds;
+    ++app.framesDrawn;
+    return time;
+}
+
 // How long one idle call waits for the frame in flight: long enough to leave the processor to
 // the GL's threads, short enough that keys and saves are answered at once.
 constexpr double FRAME_WAIT_SECONDS = 0.005;
@@ -25,11 +46,13 @@ void putSlowProgramAside()
         drawn = "drawing the newer build";
     } else if (app.goodProgram) {
         app.program = std::move(app.goodProgram);
+        app.lastBuild.feed = std::move(app.goodFeed);
         app.programProven = true;
         ++app.programSerial;
         drawn = "drawing the last good build";
     } else {
         app.program = GlProgram();
+        app.lastBuild.feed = FeedPlan();
         ++app.programSerial;
         drawn = "drawing the object without it";
     }
@@ -44,6 +67,7 @@ void proveProgram()
         return;
     app.programProven = true;
     app.goodProgram = GlProgram();
+    app.goodFeed = FeedPlan();
 }
 } // namespace
 
@@ -63,7 +87,8 @@ void displayFrame()
     startGraphics();
     if (!showFinishedFrame())
         return;
-    drawScene();
+    drawScene(viewerFrameTime());
+    app.pointer.frameDrawn();
     fenceFrame();
     app.frameUnshown = true;
     app.frameProgramSerial = app.programSerial;

@@ -117,6 +117,29 @@ void bindTextures()
     glMatrixMode(GL_MODELVIEW);
 }
 
+// What the frame's quantities are computed from: the record's camera, light, drawing area and
+// pointer, and the frame's clock.
+SceneInputs sceneInputs(const FrameTime& time)
+{
+    SceneInputs inputs;
+    inputs.cameraDistance = app.cameraDistance;
+    inputs.cameraPitch = app.cameraPitch;
+    inputs.cameraYaw = app.cameraYaw;
+    inputs.lightDistance = app.lightDistance;
+    inputs.lightYaw = app.lightYaw;
+    inputs.lightPitch = app.lightPitch;
+    inputs.width = app.windowWidth;
+    inputs.height = app.windowHeight;
+    inputs.time = time.seconds;
+    inputs.delta = time.delta;
+    inputs.frame = time.frame;
+    inputs.date = time.date;
+    inputs.mouse = app.pointer.mouse();
+    inputs.shadertoyMouse = app.pointer.shadertoyMouse();
+    std::copy(std::begin(LIGHT_DIFFUSE), std::end(LIGHT_DIFFUSE), inputs.lightColor.begin());
+    return inputs;
+}
+
 // Installs app.program and hands it the time and the two texture units, looked up by name.
 void installProgram()
 {
@@ -128,10 +151,21 @@ void installProgram()
 }
 } // namespace
 
+FrameTime renderFrameTime(double startSeconds, double framesPerSecond, int index)
+{
+    FrameTime time;
+    time.seconds = startSeconds + static_cast<double>(index) / framesPerSecond;
+    time.delta = 1.0 / framesPerSecond;
+    time.frame = index;
+    time.date = renderDate(time.seconds);
+    return time;
+}
+
 // One frame of the record's scene into the bound framebuffer.
-void drawScene()
+void drawScene(const FrameTime& time)
 {
     const bool shaders = shaderEntryPointsLoaded();
+    const SceneQuantities scene = computeSceneQuantities(sceneInputs(time));
 
     // A fresh picture, filled or outlined.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -142,8 +176,10 @@ void drawScene()
     bindTextures();
 
     // The object, lit, through the program when there is one.
-    if (shaders)
+    if (shaders) {
         installProgram();
+        feedUniforms(app.lastBuild.feed, scene);
+    }
     glEnable(GL_LIGHTING);
     drawObject();
 

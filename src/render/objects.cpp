@@ -13,6 +13,20 @@ namespace {
 // The built-in objects' makers, in the order the C key cycles through them.
 Mesh (*const MAKERS[OBJECT_COUNT])() = {makeTeapot, makeCube, makeSphere};
 
+// Where each attribute quantity comes from, in AttributeQuantity's order: the buffer that holds
+// it, or the constant given when the object has none.
+const struct FedQuantity {
+    bool fromBuffer;
+    VertexQuantity buffer;
+    GLfloat constant[4];
+} FED_QUANTITIES[] = {
+    {true, VertexQuantity::POSITION, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {true, VertexQuantity::NORMAL, {0.0f, 0.0f, 1.0f, 0.0f}},
+    {true, VertexQuantity::TEX_COORD, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {false, VertexQuantity::POSITION, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {true, VertexQuantity::TANGENT, {1.0f, 0.0f, 0.0f, 1.0f}},
+};
+
 // The built-in objects' buffers, made by makeObjectBuffers, in the order of their makers.
 ProgramOwned<std::array<MeshBuffers, OBJECT_COUNT>> objects;
 } // namespace
@@ -44,6 +58,24 @@ const MeshBuffers* objectBuffers(std::int32_t objectIndex)
 
 void drawObject()
 {
-    if (const MeshBuffers* buffers = objectBuffers(app.objectIndex))
-        drawMeshBuffers(*buffers);
+    const MeshBuffers* buffers = objectBuffers(app.objectIndex);
+    if (buffers == nullptr)
+        return;
+
+    // The fed attributes from the object's buffers; colour, and a quantity the object lacks, as a
+    // constant: the material's white, or a tangent along X.
+    const std::vector<AttributeFeed>& attributes = app.lastBuild.feed.attributes;
+    for (const AttributeFeed& feed : attributes) {
+        const std::size_t at = static_cast<std::size_t>(feed.quantity);
+        if (FED_QUANTITIES[at].fromBuffer && bindAttribute(*buffers, FED_QUANTITIES[at].buffer, feed.location))
+            continue;
+        releaseAttribute(feed.location);
+        glVertexAttrib4fv(feed.location, FED_QUANTITIES[at].constant);
+    }
+
+    drawMeshBuffers(*buffers);
+
+    // The generic arrays off again, for the marker and the next program.
+    for (const AttributeFeed& feed : attributes)
+        releaseAttribute(feed.location);
 }

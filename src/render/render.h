@@ -2,6 +2,8 @@
 // bound framebuffer, by the viewer's display callback and by tesmorel-render alike.
 #pragma once
 
+#include "conventions/scene.h"
+
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -30,10 +32,23 @@ void loadGlEntryPoints();
 // app.graphicsStarted, and does nothing when that is already set.
 void startGraphics(StartFor what = StartFor::Scene);
 
+// The clock of one frame, as shaders read it through the scene's time, delta, frame and date.
+struct FrameTime {
+    double seconds = 0.0; // since the start
+    double delta = 0.0;   // since the previous frame
+    int frame = 0;        // frames drawn before this one
+    SceneDate date{};
+};
+
+// The frame time of tesmorel-render's frame index: --time plus index / --fps seconds, the date
+// 1 January 2000, 0 h, plus those seconds, so that runs repeat exactly.
+FrameTime renderFrameTime(double startSeconds, double framesPerSecond, int index);
+
 // Draws one frame of the record's scene into the bound framebuffer and viewport: projection from
-// the record's drawing area, camera, light and marker, textures, program and object. No GLUT; the
-// scene's start-up must have run.
-void drawScene();
+// the record's drawing area, camera, light and marker, textures, program and object, the scene's
+// quantities computed once for the frame and fed to the program. No GLUT; the scene's start-up
+// must have run.
+void drawScene(const FrameTime& time = {});
 
 // The GLUT display callback: the start-up on the first call, then drawScene, its commands fenced
 // and handed to the GL without waiting for them. An earlier frame the GL has finished is shown
@@ -63,5 +78,6 @@ std::string makeObjectBuffers();
 // drawing it with attributes of the caller's; none when the index names nothing drawn.
 const MeshBuffers* objectBuffers(std::int32_t objectIndex);
 
-// Draws the object that app.objectIndex names: teapot, cube, sphere or the loaded model.
+// Draws the object that app.objectIndex names: teapot, cube, sphere or the loaded model, feeding
+// the latest build's generic attributes from its buffers.
 void drawObject();

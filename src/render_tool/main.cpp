@@ -101,7 +101,7 @@ int renderPicture(const Options& options, const OffscreenTarget& target)
     FrameWatchdog watchdog(frameLimitOf(options, RENDERER));
     watchdog.arm(std::string(TOOL_NAME) + ": " + slowFrameReason(frameLimitOf(options, RENDERER))
                  + "; no picture written");
-    drawScene();
+    drawScene(renderFrameTime(options.time, options.framesPerSecond, 0));
     const std::vector<unsigned char> pixels = target.readPixels();
     watchdog.disarm();
     std::string problem;

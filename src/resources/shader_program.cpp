@@ -108,13 +108,18 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
-    // A program that has drawn a frame within the limit is kept aside until the new one has too.
+    // A program that has drawn a frame within the limit is kept aside, with its feed, until the
+    // new one has too; the program kept goes on being fed as its own build planned.
     if (result.program || result.extensionsMissing) {
-        if (app.programProven)
+        if (app.programProven) {
             app.goodProgram = std::move(app.program);
+            app.goodFeed = std::move(app.lastBuild.feed);
+        }
         app.program = std::move(result.program);
         app.programProven = false;
         ++app.programSerial;
+    } else {
+        result.feed = std::move(app.lastBuild.feed);
     }
 
     // The --texture images go on their units, to the targets the new program's samplers want.

@@ -40,6 +40,7 @@ void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 // The record's GL objects are never made here: nothing to delete.
 void ShaderObjectKind::destroy(Name) {}
 void TextureKind::destroy(Name) {}
+void BufferKind::destroy(Name) {}
 
 // Counts the shader rebuilds; building a real program needs a GL context.
 void buildShaderProgram()

@@ -7,6 +7,7 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -408,4 +409,29 @@ TEST_F(MouseTest, EmptyDrawingAreaKeepsEveryFieldFiniteAndThePointerWhereItWas)
         EXPECT_EQ(app.cameraYaw, 25.0);
         EXPECT_EQ(app.cameraPitch, -5.0);
     }
+}
+
+// The pointer as shaders read it, in pixels from the bottom left: u_mouse follows every motion;
+// iMouse takes the left button's place while it is down and keeps it, z and w negative, after.
+TEST_F(MouseTest, ShadersSeeThePointerInPixelsFromTheBottomLeft)
+{
+    using Mouse = std::array<float, 2>;
+    using ShadertoyMouse = std::array<float, 4>;
+    onMousePassive(100, TEST_AREA - 40);
+    EXPECT_EQ(app.pointer.mouse(), (Mouse{100.0f, 40.0f}));
+    EXPECT_EQ(app.pointer.shadertoyMouse(), (ShadertoyMouse{}));
+
+    press(GLUT_LEFT_BUTTON, 200, TEST_AREA - 50);
+    onMouseDrag(220, TEST_AREA - 60);
+    EXPECT_EQ(app.pointer.mouse(), (Mouse{220.0f, 60.0f}));
+    EXPECT_EQ(app.pointer.shadertoyMouse(), (ShadertoyMouse{220.0f, 60.0f, 200.0f, 50.0f}));
+
+    release(GLUT_LEFT_BUTTON, 230, TEST_AREA - 70);
+    onMousePassive(10, TEST_AREA - 10);
+    EXPECT_EQ(app.pointer.mouse(), (Mouse{10.0f, 10.0f}));
+    EXPECT_EQ(app.pointer.shadertoyMouse(), (ShadertoyMouse{230.0f, 70.0f, -200.0f, -50.0f}));
+
+    // The right button leaves iMouse alone.
+    press(GLUT_RIGHT_BUTTON, 50, TEST_AREA - 50);
+    EXPECT_EQ(app.pointer.shadertoyMouse(), (ShadertoyMouse{230.0f, 70.0f, -200.0f, -50.0f}));
 }

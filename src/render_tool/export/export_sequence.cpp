@@ -193,7 +193,7 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
         watchdog.arm(slowLine);
-        drawScene();
+        drawScene(renderFrameTime(options.time, options.framesPerSecond, span->first + drawn));
         // Its copy starts; the oldest frame in flight goes to the writer once the buffers are full.
         if (readback.full())
             handedOver = handOver();
