@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "conventions/names.h"
+#include "decode/decode.h"
 #include "options/options.h"
 #include "render/render.h"
 #include "render_tool/check_pairs.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
     }
 
     applyOptions(options, argv[0]);
+    setDecodeSeconds(options.decodeLimitSeconds);
     keepShaderLogsFresh();
 
     // The GL context: a GLUT window where there is an X display, else EGL's, with no surface.

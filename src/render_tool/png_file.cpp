@@ -1,6 +1,9 @@
 // The picture written as a PNG through the image library, whole or not at all.
 #include "render_tool/png_file.h"
 
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
+
 #include <IL/il.h>
 
 #include <fcntl.h>
@@ -30,26 +33,8 @@ struct ScratchImage {
         ilBindImage(name);
     }
     ~ScratchImage() { ilDeleteImages(1, &name); }
-};
-
-// A descriptor closed on every path that does not close it itself.
-struct OpenFile {
-    int fd = -1;
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // Closes now and says whether the close succeeded; a delayed write error shows here.
-    bool close()
-    {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0;
-    }
+    ScratchImage(const ScratchImage&) = delete;
+    ScratchImage& operator=(const ScratchImage&) = delete;
 };
 
 // A temporary file, removed unless it was renamed into place.
@@ -96,31 +81,6 @@ bool encodePng(std::string& png)
     return true;
 }
 
-// Writes every byte, going on after short writes and interrupted calls.
-bool writeAll(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// The folder a path names its file in, for the temporary file beside it.
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file the name stands for: symbolic links are followed, even to a file not there yet, so
 // that the picture replaces what a link leads to and the link stays.
 std::string resolvedTarget(const std::string& path)
@@ -145,8 +105,8 @@ std::string resolvedTarget(const std::string& path)
 bool writeInPlace(const std::string& shownPath, const std::string& target, const std::string& png,
                   std::string& problem)
 {
-    OpenFile file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.fd < 0 || !writeAll(file.fd, png.data(), png.size()) || !file.close()) {
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!file.valid() || !writeAll(file.get(), png.data(), png.size()) || !file.close()) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -161,8 +121,7 @@ int createTemporary(const std::string& target, std::string& temporaryPath)
     // Room beside the target's own name for the dot and the suffix, within a name's 255 bytes.
     constexpr std::size_t LONGEST_BASE = 200;
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, LONGEST_BASE);
+    const std::string base = nameOf(target).substr(0, LONGEST_BASE);
     const std::string stem = folderOf(target) + "/." + base + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
         temporaryPath = stem + std::to_string(counter++);
@@ -180,8 +139,8 @@ bool writeAndRename(const std::string& shownPath, const std::string& target, con
                     std::string& problem)
 {
     std::string temporaryPath;
-    OpenFile file(createTemporary(target, temporaryPath));
-    if (file.fd < 0) {
+    FileDescriptor file(createTemporary(target, temporaryPath));
+    if (!file.valid()) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -189,8 +148,8 @@ bool writeAndRename(const std::string& shownPath, const std::string& target, con
 
     struct stat replaced;
     const bool keepsMode = ::stat(target.c_str(), &replaced) == 0;
-    if ((keepsMode && ::fchmod(file.fd, replaced.st_mode & 07777) != 0) || !writeAll(file.fd, png.data(), png.size())
-        || ::fsync(file.fd) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
+    if ((keepsMode && ::fchmod(file.get(), replaced.st_mode & 07777) != 0) || !writeAll(file.get(), png.data(), png.size())
+        || ::fsync(file.get()) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
