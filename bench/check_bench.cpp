@@ -2,7 +2,9 @@
 // call per pair, against the bare compile and link of the same pairs in this process, with the
 // renderer's start-up beside them: a check of one pair less that pair's share of the bare builds,
 // so that it holds the process, the GL context and the compiler's first-use set-up. The pairs are
-// the gallery pairs copied under new names into a scratch folder.
+// the gallery pairs copied under new names into a scratch folder. The one-call check, the one-pair
+// check and a single frame are also timed without an X server (DISPLAY unset, the renderer's GL
+// context from Mesa's EGL), each run beside the same on the X display.
 #include "bare_scene.h"
 #include "bench_support.h"
 #include "option_value.h"
@@ -86,11 +88,20 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs the renderer with the arguments, its output thrown away; its exit status, -1 for a signal.
-int runRenderer(const std::string& render, const std::vector<std::string>& arguments)
+// Where the renderer gets its GL context: a window on the X display, or EGL with no X server.
+enum class Context { XDisplay, Egl };
+
+// Runs the renderer with the arguments, its output thrown away, in the folder given (else this
+// process's); its exit status, -1 for a signal.
+int runRenderer(const std::string& render, const std::vector<std::string>& arguments,
+                Context context = Context::XDisplay, const char* folder = nullptr)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (context == Context::Egl)
+            unsetenv("DISPLAY");
+        if (folder != nullptr && chdir(folder) != 0)
+            _exit(127);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
@@ -171,11 +182,19 @@ int main(int argc, char** argv)
 
     std::vector<std::string> checkAll = {"--check"};
     checkAll.insert(checkAll.end(), names.begin(), names.end());
+    // A single frame of the default pair, from the data folder, where its textures are.
+    const std::string frame = (scratch / "frame.png").string();
+    const std::vector<std::string> singleFrame = {"phong", "-o", frame};
     std::vector<double> oneCall, separateCalls, bare, onePair;
+    std::vector<double> oneCallEgl, onePairEgl, frameX, frameEgl;
     for (int run = 0; run < options.runs; ++run) {
         Clock::time_point start = Clock::now();
         failed = runRenderer(render, checkAll) != 0 || failed;
         oneCall.push_back(millisecondsSince(start));
+
+        start = Clock::now();
+        failed = runRenderer(render, checkAll, Context::Egl) != 0 || failed;
+        oneCallEgl.push_back(millisecondsSince(start));
 
         start = Clock::now();
         for (const std::string& name : names)
@@ -190,6 +209,18 @@ int main(int argc, char** argv)
         start = Clock::now();
         failed = runRenderer(render, {"--check", names.front()}) != 0 || failed;
         onePair.push_back(millisecondsSince(start));
+
+        start = Clock::now();
+        failed = runRenderer(render, {"--check", names.front()}, Context::Egl) != 0 || failed;
+        onePairEgl.push_back(millisecondsSince(start));
+
+        start = Clock::now();
+        failed = runRenderer(render, singleFrame, Context::XDisplay, data.c_str()) != 0 || failed;
+        frameX.push_back(millisecondsSince(start));
+
+        start = Clock::now();
+        failed = runRenderer(render, singleFrame, Context::Egl, data.c_str()) != 0 || failed;
+        frameEgl.push_back(millisecondsSince(start));
     }
     fs::current_path(data);
     fs::remove_all(scratch);
@@ -207,6 +238,13 @@ int main(int argc, char** argv)
     std::cout << "  one call / (bare + start-up): " << std::setprecision(3)
               << median(oneCall) / (median(bare) + startUp) << "; "
               << (median(oneCall) <= target ? "within" : "over") << " the target" << std::endl;
+    std::cout << "Without an X server (DISPLAY unset: Mesa's EGL), beside the same on the X display:" << std::endl;
+    printFigure("one --check call for all pairs, EGL", median(oneCallEgl));
+    printFigure("one --check call for all pairs, X display", median(oneCall));
+    printFigure("one call for one pair, EGL", median(onePairEgl));
+    printFigure("one call for one pair, X display", median(onePair));
+    printFigure("a single 640x480 frame of phong to a PNG, EGL", median(frameEgl));
+    printFigure("a single 640x480 frame of phong to a PNG, X display", median(frameX));
     if (failed)
         std::cerr << "a check or a bare build failed" << std::endl;
     return failed ? 1 : 0;

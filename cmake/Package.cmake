@@ -20,10 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Videos are made by the ffmpeg program; xvfb-run gives tesmorel-render a display on a machine
-# without one, and git runs the pre-commit hook.
+# Videos are made by the ffmpeg program, and git runs the pre-commit hook; tesmorel-render needs
+# no X server (without one it draws through Mesa's EGL, which libegl1 brings).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xvfb, xauth, git")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "git")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live viewer and headless renderer for GLSL shader pairs")
 # The long description, under the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tesmorel draws a vertex and fragment shader pair on a teapot, a cube, a sphere

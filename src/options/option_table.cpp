@@ -280,6 +280,12 @@ bool takeWarningsAsErrors(Options& options, const std::string&, std::string&)
     return true;
 }
 
+bool takeHeadless(Options& options, const std::string&, std::string&)
+{
+    options.headless = true;
+    return true;
+}
+
 bool takeHelp(Options& options, const std::string&, std::string&)
 {
     options.helpWanted = true;
@@ -392,6 +398,10 @@ const std::vector<OptionRule>& optionRules()
          takeFormat},
         {"--werror", nullptr, "make --check fail on warnings too", nullptr, RENDERER,
          takeWarningsAsErrors},
+        {"--headless", nullptr, "draw through EGL without an X server, even where DISPLAY is set",
+         "Without DISPLAY set this is the way anyway: the GL context comes from Mesa's EGL on its "
+         "surfaceless platform, and draws the same pixels as on an X server.",
+         RENDERER, takeHeadless},
         {"--help", nullptr, "print this usage and exit",
          "Nothing else is done: no window is opened.", BOTH_PROGRAMS, takeHelp},
         {"-h", nullptr, "the same as --help", nullptr, BOTH_PROGRAMS, takeHelp},

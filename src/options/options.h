@@ -86,6 +86,7 @@ struct Options {
     double framesPerSecond = 30.0;
     std::string frameRange; // --frame-range FIRST-LAST as given; empty: every frame
 
+    bool headless = false; // --headless: the GL context through EGL even where DISPLAY is set
     bool helpWanted = false;
 };
 

@@ -25,7 +25,9 @@ void loadGivenModel()
 } // namespace
 
 // GLEW's entry points, once per process: every GL context of the process is Mesa's, so the
-// entry points GLEW found for the first serve the later ones as well.
+// entry points GLEW found for the first serve the later ones as well. Its status is not read: under
+// an EGL context it reports that there is no GLX display (GLEW_ERROR_NO_GLX_DISPLAY), which it
+// looks for only after it has loaded the GL's entry points and extension flags.
 void loadGlEntryPoints()
 {
     static const bool loaded = [] {

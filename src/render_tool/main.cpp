@@ -8,6 +8,7 @@
 #include "render_tool/check_pairs.h"
 #include "render_tool/frame_watchdog.h"
 #include "render_tool/export/export.h"
+#include "render_tool/headless_context.h"
 #include "render_tool/offscreen_target.h"
 #include "render_tool/png_file.h"
 #include "resources/shader_program.h"
@@ -53,19 +54,31 @@ void applyOptions(const Options& options, const char* programName)
     app.windowHeight = options.height;
 }
 
-// Opens the GLUT window whose context the frame is drawn with; GLUT gets no options of its own.
-bool openWindow(const Options& options, const char* programName)
+// True when DISPLAY names an X display to open a window on.
+bool displaySet()
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-        return false;
+    return display != nullptr && *display != '\0';
+}
+
+// Opens the GLUT window whose context the frame is drawn with; GLUT gets no options of its own.
+void openWindow(const Options& options, const char* programName)
+{
     int glutArgc = 1;
     char* glutArgv[] = {const_cast<char*>(programName), nullptr};
     glutInit(&glutArgc, glutArgv);
     glutInitWindowSize(options.width, options.height);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(WINDOW_TITLE);
-    return true;
+}
+
+// Why no GL context could be had without X: what is missing and what brings it.
+std::string noHeadlessContext(const Options& options, const std::string& problem)
+{
+    if (options.headless)
+        return "--headless: " + problem;
+    return "no X display (DISPLAY is not set), and no EGL to draw without one: " + problem
+        + "; or run it on an X server, for example under xvfb-run -a";
 }
 
 // A --uniform or --texture setting the build refused: the lines above say which; exit status 2.
@@ -182,8 +195,14 @@ int main(int argc, char** argv)
 
     applyOptions(options, argv[0]);
     setDecodeSeconds(options.decodeLimitSeconds);
-    if (!openWindow(options, argv[0]))
-        return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "
-                    "xvfb-run -a tesmorel-render ...");
+    // The GL context: a GLUT window where there is an X display, else EGL's, with no surface.
+    std::optional<HeadlessContext> headless;
+    if (options.headless || !displaySet()) {
+        headless.emplace();
+        if (!headless->ready())
+            return fail(noHeadlessContext(options, headless->problem()));
+    } else {
+        openWindow(options, argv[0]);
+    }
     return options.checkOnly ? check(options) : render(options, sequence);
 }

@@ -265,7 +265,8 @@ TEST(Check, WarmCacheReportsAsWithoutIt)
 
 // The pre-commit hook of script/, in a scratch repository: it checks the staged copy of a pair,
 // not the working tree's, and its exit status decides the commit. A broken fragment stage staged
-// under a clean working copy fails; the clean one staged under a broken working copy passes.
+// under a clean working copy fails; the clean one staged under a broken working copy passes. It
+// runs without a display, as on a machine with no X server.
 TEST(Check, PreCommitHookChecksWhatIsStaged)
 {
     const std::string source = TESMOREL_SOURCE_DIRECTORY;
@@ -275,7 +276,7 @@ TEST(Check, PreCommitHookChecksWhatIsStaged)
     const std::string setUp = "cd '" + repository.path.string() + "' && git init -q . && mkdir -p shaders && cp '" + source
         + "/shaders/phong.vs' shaders/lit.vs && ";
     const std::string hook = " && '" + source + "/script/pre-commit'";
-    const std::vector<EnvironmentChange> environment = {{"DISPLAY", privateDisplay()}, {"TESMOREL_RENDER", RENDER_PROGRAM}};
+    const std::vector<EnvironmentChange> environment = {{"DISPLAY", "", true}, {"TESMOREL_RENDER", RENDER_PROGRAM}};
 
     const ChildResult brokenStaged = runChild(
         {"bash", "-c", setUp + "cp '" + broken + "' shaders/lit.fs && git add shaders && cp '" + clean + "' shaders/lit.fs" + hook},
@@ -382,8 +383,8 @@ std::vector<std::string> captures(const std::string& text, const std::string& pa
     return found;
 }
 
-// The workflow's check step, run as GitHub's runner would run it but here: without a display, so
-// that it makes its own, with annotations for the broken pair and the warning, and a failed step.
+// The workflow's check step, run as GitHub's runner would run it but here: without a display or
+// an X server, with annotations for the broken pair and the warning, and a failed step.
 TEST(EditorsAndCi, WorkflowCheckAnnotatesThePullRequest)
 {
     const std::vector<std::string> steps = captures(docsFile("ci/github-workflow.yml"), R"(\n\s*run: (.*tesmorel-render --check.*))");

@@ -73,7 +73,8 @@ const StatusCase STATUS_CASES[] = {
      "at this size; no picture written\n"},
     {"UnwritablePicture", {"phong", "-o", "/no/such/directory/out.png"}, 1, CLEAN_REPORT_TEXT,
      "tesmorel-render: cannot write /no/such/directory/out.png"},
-    {"NoDisplay", {"phong", "--check"}, 1, "", "tesmorel-render: no X display (DISPLAY is not set)", true},
+    // Without a display the GL context comes from EGL: the check runs as on an X server.
+    {"NoDisplay", {"phong", "--check"}, 0, CLEAN_REPORT_TEXT, "", true},
     {"UnknownOption", {"phong", "--colour", "red"}, 2, "",
      "tesmorel-render: unknown option --colour\nUsage: "},
     {"Typo", {"phong", "--wireframes"}, 2, "", "tesmorel-render: unknown option --wireframes (did you mean --wireframe?)\nUsage: "},

@@ -4,6 +4,7 @@
 
 #include "x_server.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 
 const char* const VIEWER_PROGRAM = TESMOREL_VIEWER_PROGRAM;
 const char* const RENDER_PROGRAM = TESMOREL_RENDER_PROGRAM;
+const char* const RENDER_WITHOUT_DISPLAY = "TESMOREL_RENDER_WITHOUT_DISPLAY";
 
 namespace {
 const std::string GALLERY_DIRECTORY = TESMOREL_GALLERY_DIRECTORY;
@@ -63,10 +65,14 @@ std::string readTextFile(const std::string& path)
     return text.str();
 }
 
-// Runs tesmorel-render with the arguments on this process's private display.
+// Runs tesmorel-render with the arguments on this process's private display, or with no display
+// (and no Xvfb started) where RENDER_WITHOUT_DISPLAY says so.
 ChildResult runRenderer(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {RENDER_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    const char* without = std::getenv(RENDER_WITHOUT_DISPLAY);
+    if (without != nullptr && std::string(without) == "1")
+        return runChild(command, {{"DISPLAY", "", true}});
     return runChild(command, {{"DISPLAY", privateDisplay()}});
 }

@@ -30,9 +30,12 @@ std::string scratchPicturePath(const std::string& stem);
 std::string readTextFile(const std::string& path);
 
 // Runs tesmorel-render with the arguments on this process's private display, from the
-// repository root, where the relative shaders/ and textures/ paths lead.
+// repository root, where the relative shaders/ and textures/ paths lead; with DISPLAY unset, and
+// no X server started, when the environment variable RENDER_WITHOUT_DISPLAY names is 1.
 ChildResult runRenderer(const std::vector<std::string>& arguments);
 
 // The viewer and the renderer of the build.
 extern const char* const VIEWER_PROGRAM;
 extern const char* const RENDER_PROGRAM;
+// The variable that sends runRenderer's renders through EGL, as on a machine with no X server.
+extern const char* const RENDER_WITHOUT_DISPLAY;

@@ -150,7 +150,7 @@ TEST_F(DebianPackage, NamesWhatItNeeds)
 
     const std::string depends = field(package, "Depends");
     // Each linked library's package, by the start of its name in Debian.
-    const char* const libraries[] = {"libc6", "libstdc\\+\\+6", "libgl1", "libglu1", "libglut", "libglew",
+    const char* const libraries[] = {"libc6", "libstdc\\+\\+6", "libgl1", "libegl1", "libglu1", "libglut", "libglew",
                                      "libassimp", "libdevil"};
     for (const char* library : libraries)
         EXPECT_TRUE(std::regex_search(depends, std::regex(std::string("(^|, )") + library))) << library << " in " << depends;
