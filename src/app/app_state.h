@@ -79,6 +79,12 @@ struct AppState {
     // compares saves with it), what the GL said and what the settings gave.
     BuildResult lastBuild;
 
+    // With --keep-good: the local time (HH:MM:SS) of the latest build that succeeded, whose program
+    // is the one in use after a failure (empty until one succeeds), and whether the latest build
+    // failed so that the picture is that kept build's.
+    std::string goodBuildTime;
+    bool showingKeptBuild = false;
+
     // Whether the one-time graphics start-up has run.
     std::int32_t graphicsStarted = 0;
 };
