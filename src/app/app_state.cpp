@@ -29,6 +29,7 @@ void forgetGlObjects()
     app.program.release();
     app.texture2D.release();
     app.cubeMapTexture.release();
+    app.frameCost.forget();
     for (AuthorTexture& texture : app.authorTextures) {
         texture.texture2D.release();
         texture.cubeMap.release();

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "build/build.h"
+#include "cost/frame_cost.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
+#include "values/live_values.h"
 
 #include <GL/glew.h>
 
@@ -84,6 +86,26 @@ struct AppState {
     // failed so that the picture is that kept build's.
     std::string goodBuildTime;
     bool showingKeptBuild = false;
+    // Raised whenever a build puts a new program in use.
+    std::uint64_t programGeneration = 0;
+
+    // With --panel: whether it shows (F2), the values of the program's own uniforms, the program
+    // generation they were last set on and whether one changed since, and the frame cost.
+    bool panelShown = true;
+    std::vector<LiveValue> liveValues;
+    std::uint64_t valuesGeneration = 0;
+    bool valuesChanged = false;
+    FrameCost frameCost;
+    // The panel's window as last drawn, window pixels from the top-left corner, and whether the
+    // button press under way began over it (its drag and release stay the panel's).
+    float panelLeft = 0.0f;
+    float panelTop = 0.0f;
+    float panelRight = 0.0f;
+    float panelBottom = 0.0f;
+    bool pressOnPanel = false;
+    // The #iUniform annotations and the problems with them of the build whose program is in use.
+    std::vector<UniformAnnotation> annotations;
+    std::vector<std::string> annotationProblems;
 
     // Whether the one-time graphics start-up has run.
     std::int32_t graphicsStarted = 0;

@@ -118,8 +118,10 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
-    if (!keep && (result.program || result.extensionsMissing))
+    if (!keep && (result.program || result.extensionsMissing)) {
         app.program = std::move(result.program);
+        ++app.programGeneration;
+    }
 
     // The --texture images go on their units, to the targets the new program's samplers want.
     if (result.linked && !keep) {
