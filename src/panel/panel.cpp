@@ -42,6 +42,8 @@ void startPanel()
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+    // A drag in the panel's body is no move of it: only its title bar moves it.
+    ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
@@ -131,10 +133,12 @@ void drawBuildSection()
     diagnostics.insert(diagnostics.end(), linkRead.begin(), linkRead.end());
     for (const Diagnostic& diagnostic : diagnostics) {
         const std::string line = formatDiagnostic(diagnostic, DiagnosticFormat::Gcc);
-        if (diagnostic.severity == Severity::Error)
-            ImGui::TextColored(FAILURE_COLOUR, "%s", line.c_str());
-        else
-            ImGui::TextWrapped("%s", line.c_str());
+        const bool error = diagnostic.severity == Severity::Error;
+        if (error)
+            ImGui::PushStyleColor(ImGuiCol_Text, FAILURE_COLOUR);
+        ImGui::TextWrapped("%s", line.c_str());
+        if (error)
+            ImGui::PopStyleColor();
     }
     for (const std::string& line : build.settingLines)
         ImGui::TextWrapped("%s", line.c_str());
@@ -224,13 +228,14 @@ void drawCostSection()
                      FLT_MAX, ImVec2(ImGui::GetContentRegionAvail().x, GRAPH_HEIGHT));
 }
 
-// The mark on the picture while it is the last good build's, at its bottom-left corner.
+// The mark on the picture while it is the last good build's, at its bottom-right corner.
 void drawKeptMark()
 {
     constexpr ImGuiWindowFlags MARK_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs
         | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    ImGui::SetNextWindowPos(ImVec2(PANEL_MARGIN, static_cast<float>(app.windowHeight) - PANEL_MARGIN),
-                            ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(app.windowWidth) - PANEL_MARGIN,
+                                   static_cast<float>(app.windowHeight) - PANEL_MARGIN),
+                            ImGuiCond_Always, ImVec2(1.0f, 1.0f));
     ImGui::Begin("##kept", nullptr, MARK_FLAGS);
     ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.goodBuildTime.c_str());
     ImGui::End();
@@ -299,10 +304,12 @@ bool overPanel(int x, int y)
     return app.panelShown && px >= app.panelLeft && px < app.panelRight && py >= app.panelTop && py < app.panelBottom;
 }
 
-// Whether the panel takes the pointer at this point: over its window, or holding one of its items.
+// Whether the panel takes the pointer at this point: over its window as last drawn, or with one
+// of its pop-ups (a colour picker) open, which a press anywhere closes. ImGui's own WantCaptureMouse
+// is not asked: it dates from the latest frame, and the pointer may have left the panel since.
 bool panelTakesPointer(int x, int y)
 {
-    return app.panelShown && (overPanel(x, y) || ImGui::GetIO().WantCaptureMouse);
+    return app.panelShown && (overPanel(x, y) || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
 }
 
 // Whether the panel takes the keys: one of its fields is being typed in.
@@ -358,6 +365,13 @@ void onPanelSpecialKeyUp(int key, int x, int y)
 // A press over the panel, and its release, are the panel's; the viewer sees every other.
 void onPanelMouseButton(int button, int state, int x, int y)
 {
+    // The modifiers held at a press, which the GLUT backend reads only at key events: Ctrl and a
+    // click turn a slider into a text field.
+    const int modifiers = glutGetModifiers();
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
     if (state == GLUT_DOWN)
         app.pressOnPanel = panelTakesPointer(x, y);

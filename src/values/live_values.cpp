@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 // The uniforms the viewer sets itself by name, whatever the conventions say.
@@ -70,11 +72,14 @@ double firstNumber(const UniformValue& value)
     return value.integers.empty() ? 0.0 : static_cast<double>(value.integers[0]);
 }
 
-// A float in the fewest digits that read back as the same float.
+// A float in the fewest digits that read back as the same float. Near the largest float those
+// digits can read, as a double, beyond it, which --uniform refuses: there the double's are given.
 std::string floatText(GLfloat number)
 {
     char text[32] = {};
-    const auto written = std::to_chars(text, text + sizeof text, number);
+    auto written = std::to_chars(text, text + sizeof text, number);
+    if (std::fabs(std::strtod(text, nullptr)) > static_cast<double>(FLT_MAX))
+        written = std::to_chars(text, text + sizeof text, static_cast<double>(number));
     return std::string(text, written.ptr);
 }
 } // namespace
