@@ -11,6 +11,7 @@
 #include "render/render.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,6 +383,57 @@ void BM_LoadBesideImport(benchmark::State& state, const char* extension)
         failBenchmark(state, "the model did not load: " + problem);
 }
 
+// Processor seconds used so far by this process and by the children it has reaped.
+double processorSeconds()
+{
+    double seconds = 0.0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+}
+
+// The model read apart, in the sandboxed helper, and read here in this process as before, with the
+// same work done to it (placing, welding, normals, the check and the fit), in turn: what the
+// helper's process, sandbox and pipe cost, in wall time and in processor time (the helper's
+// included), the second telling the cost apart from a busy machine's waits.
+void BM_ImportApartBesideHere(benchmark::State& state, const char* extension)
+{
+    const std::string path = modelFile(extension);
+    const std::uint64_t budget = modelMemoryBudget();
+    std::string problem;
+    double apartProcessor = 0.0, hereProcessor = 0.0;
+    interleave(
+        state, "apart",
+        [&] {
+            const double start = processorSeconds();
+            ModelData model;
+            importModelApart(path, budget, model, problem);
+            benchmark::DoNotOptimize(model.positions.data());
+            apartProcessor += processorSeconds() - start;
+        },
+        "here",
+        [&] {
+            const double start = processorSeconds();
+            ModelData model;
+            std::string ignored;
+            importModel(path, budget, model, ignored);
+            geometryProblem(model);
+            fitToSphere(model, MODEL_RADIUS);
+            benchmark::DoNotOptimize(model.positions.data());
+            hereProcessor += processorSeconds() - start;
+        });
+    const double count = static_cast<double>(state.iterations());
+    state.counters["apart_cpu_ms"] = apartProcessor / count * 1e3;
+    state.counters["here_cpu_ms"] = hereProcessor / count * 1e3;
+    state.counters["cpu_ratio"] = apartProcessor / hereProcessor;
+    if (!problem.empty())
+        failBenchmark(state, "the model did not load apart: " + problem);
+}
+
 // The viewer's frame of the model and the bare frame of the same buffers, in turn.
 void BM_FrameBesideBare(benchmark::State& state)
 {
@@ -420,6 +472,12 @@ void registerModelBenchmarks()
     for (const char* extension : {"ply", "obj"}) {
         benchmark::RegisterBenchmark((std::string("LoadBesideImport/") + extension).c_str(), BM_LoadBesideImport,
                                      extension)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    for (const char* extension : {"ply", "obj"}) {
+        benchmark::RegisterBenchmark((std::string("ImportApartBesideHere/") + extension).c_str(),
+                                     BM_ImportApartBesideHere, extension)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     }

@@ -8,6 +8,8 @@ set(TESMOREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tesmorel)
 install(TARGETS tesmorel tesmorel-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The image decoder helper, which both programs look for beside themselves.
 install(TARGETS tesmorel-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The model import helper, found the same way.
+install(TARGETS tesmorel-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The data folder as the programs find it: relative to their own folder when the install layout is
 # relative, so that a copy installed under any prefix finds its own data.

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
 
     // The viewer's own options, wherever they stand; the rest are the positional arguments.
     takeCommandLine(argv[0], parsed.options);
+    setDecodeSeconds(parsed.options.decodeLimitSeconds);
     printHelp();
     for (const std::string& problem : parsed.problems)
         printLine(problem);

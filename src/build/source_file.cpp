@@ -1,6 +1,8 @@
 // A shader source file read whole, the one reader of both the build and the watch.
 #include "build/source_file.h"
 
+#include "sys/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,19 +12,6 @@
 #include <cstring>
 
 namespace {
-// A file descriptor, closed when it goes.
-struct FileDescriptor {
-    int fd;
-    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-};
-
 // A failed read, with errno's text.
 SourceRead failed(int error)
 {
@@ -34,17 +23,17 @@ SourceRead failed(int error)
 SourceRead readSourceFile(const std::string& path)
 {
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0)
+    if (!file.valid())
         return failed(errno);
     struct stat status {};
-    if (fstat(file.fd, &status) != 0)
+    if (fstat(file.get(), &status) != 0)
         return failed(errno);
     if (!S_ISREG(status.st_mode))
         return {std::nullopt, "not a regular file"};
     std::string source;
     char chunk[65536];
     for (;;) {
-        const ssize_t count = read(file.fd, chunk, sizeof chunk);
+        const ssize_t count = read(file.get(), chunk, sizeof chunk);
         if (count == 0)
             break;
         if (count < 0) {

@@ -1,6 +1,8 @@
 // Data files found in the working directory first, then in the installed data folder.
 #include "data/locate.h"
 
+#include "sys/paths.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -23,9 +25,8 @@ std::string installedDataFolder()
     const fs::path configured = TESMOREL_DATA_FROM_PROGRAMS;
     if (configured.is_absolute())
         return configured.string();
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error)
+    const fs::path executable = executablePath();
+    if (executable.empty())
         return {};
     return (executable.parent_path() / configured).lexically_normal().string();
 }

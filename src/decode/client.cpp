@@ -2,16 +2,21 @@
 // once, and turning a crash, a time-out or a refusal into a reason.
 #include "decode/decode.h"
 #include "decode/protocol.h"
+#include "sys/child_process.h"
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,12 +45,11 @@ constexpr int PIPE_BYTES = 1 << 20;
 // benchmark, whose executables live in other folders of the build).
 std::string findDecoder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / DECODER_NAME;
+    const std::string self = executablePath();
+    if (!self.empty()) {
+        const std::string beside = folderOf(self) + "/" + DECODER_NAME;
         if (access(beside.c_str(), X_OK) == 0)
-            return beside.string();
+            return beside;
     }
     return TESMOREL_DECODER_BUILD_PATH;
 }
@@ -68,6 +72,70 @@ std::vector<char*> environmentWithoutDisplay()
     return kept;
 }
 
+// What the caller spends on each pixel of a picture it takes: the 3 bytes received, a converted
+// or scaled copy of up to 4, and the GL's copy of 4 with its mipmaps (a third more).
+constexpr std::uint64_t CALLER_BYTES_PER_PIXEL = 3 + 4 + 6;
+// The most the caller's memory may grow by for images, whatever is free.
+constexpr std::uint64_t MOST_IMAGE_BYTES = std::uint64_t{2} << 30;
+
+// The memory the system says is available, from /proc/meminfo; MOST_IMAGE_BYTES when unknown.
+std::uint64_t availableMemory()
+{
+    std::FILE* info = std::fopen("/proc/meminfo", "re");
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    if (info != nullptr) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, info) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+        std::fclose(info);
+    }
+    return found ? kilobytes * 1024 : MOST_IMAGE_BYTES;
+}
+
+// This process's resident memory now, from /proc/self/statm; 0 when unknown.
+std::uint64_t residentBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    unsigned long long pages = 0, resident = 0;
+    const bool read = statm != nullptr && std::fscanf(statm, "%llu %llu", &pages, &resident) == 2;
+    if (statm != nullptr)
+        std::fclose(statm);
+    return read ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The caller's memory for images over the whole run: the process may grow by half the memory
+// available when it first decodes, at most MOST_IMAGE_BYTES. A picture is taken only when what is
+// resident now (the images kept so far, in the GL's copies among the rest), the pictures being
+// taken beside it, and its own cost fit under that ceiling.
+class ImageMemory {
+public:
+    // Sets the bytes aside; false, with what is left in left, when they do not fit.
+    bool take(std::uint64_t bytes, std::uint64_t& left)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        static const std::uint64_t ceiling = residentBytes() + std::min(availableMemory() / 2, MOST_IMAGE_BYTES);
+        const std::uint64_t used = residentBytes() + taking_;
+        left = ceiling > used ? ceiling - used : 0;
+        if (bytes > left)
+            return false;
+        taking_ += bytes;
+        return true;
+    }
+    // The picture has been taken (or given up): its cost shows in what is resident from now on.
+    void give(std::uint64_t bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        taking_ -= bytes;
+    }
+
+private:
+    std::mutex lock_;
+    std::uint64_t taking_ = 0;
+};
+
+ImageMemory imageMemory;
+
 // A number of seconds as a person writes it: "5", "0.5".
 std::string secondsText(double seconds)
 {
@@ -80,45 +148,41 @@ std::string secondsText(double seconds)
 // One helper process and the pipe of its reply; killed and reaped if still running when it goes.
 struct DecodeBatch::Decoder {
     DecodeLimits limits;
-    pid_t pid = -1;
-    int fd = -1;
+    ChildProcess child; // a helper of this process's own
+    pid_t startedPid = -1;
+    pid_t servedPid = -1;   // a fork server's child, which this process cannot reap
+    FileDescriptor servedPidfd; // and the pidfd it is signalled through, never its id
+    FileDescriptor output;
     Clock::time_point deadline;
     ReplyHeader header;
     std::size_t headerReceived = 0;
     std::vector<unsigned char> payload; // sized from the header, filled as it comes
     std::size_t payloadReceived = 0;
-    bool ownChild = true; // false for a fork server's child, which this process cannot reap
-    bool reaped = false;
     int status = 0;
     bool finished = false;
     std::string failure; // set when the client itself ended the decode, or could not start it
+    std::uint64_t callerBytes = 0; // the caller's memory set aside for the picture
 
     ~Decoder()
     {
         closeOutput();
         stop();
+        imageMemory.give(callerBytes);
     }
 
     // Kills the helper if it may still run; reaps it when it is this process's child.
     void stop()
     {
-        if (pid <= 0 || reaped)
-            return;
-        if (ownChild) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        } else if (!finished) {
-            kill(pid, SIGKILL);
+        if (child.running()) {
+            child.signal(SIGKILL);
+            status = child.wait();
+        } else if (servedPidfd.valid() && !finished) {
+            signalThroughPidfd(servedPidfd.get(), SIGKILL);
         }
-        reaped = true;
+        servedPidfd.reset();
     }
 
-    void closeOutput()
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
+    void closeOutput() { output.reset(); }
 
     // Ends the decode with the reason, killing the helper if it still runs.
     void endWith(const std::string& reason)
@@ -140,6 +204,15 @@ struct DecodeBatch::Decoder {
             const std::string refusal = sizeRefusal(header.width, header.height, limits);
             if (!refusal.empty())
                 return endWith(refusal);
+            // What the caller will spend on the picture, with the images decoded beside it, is set
+            // aside before a pixel is taken.
+            const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+            std::uint64_t left = 0;
+            if (!imageMemory.take(pixels * CALLER_BYTES_PER_PIXEL, left))
+                return endWith(std::to_string(header.width) + "x" + std::to_string(header.height) + ": "
+                               + gigabytes(pixels * CALLER_BYTES_PER_PIXEL) + " would not fit in the "
+                               + gigabytes(left) + " left for images");
+            callerBytes = pixels * CALLER_BYTES_PER_PIXEL;
             length = std::size_t{header.width} * header.height * 3;
         } else if (header.kind == static_cast<std::uint32_t>(ReplyKind::REFUSED)) {
             length = std::min(header.textLength, MAX_REASON_LENGTH);
@@ -154,12 +227,12 @@ struct DecodeBatch::Decoder {
     // the output is closed at its end or once the reply is whole.
     void readAvailable()
     {
-        while (fd >= 0) {
+        while (output.valid()) {
             unsigned char* into = headerComplete() ? payload.data() + payloadReceived
                                                    : reinterpret_cast<unsigned char*>(&header) + headerReceived;
             const std::size_t wanted = headerComplete() ? payload.size() - payloadReceived
                                                         : sizeof header - headerReceived;
-            const ssize_t count = read(fd, into, wanted);
+            const ssize_t count = read(output.get(), into, wanted);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0 && errno == EAGAIN)
@@ -177,7 +250,7 @@ struct DecodeBatch::Decoder {
             }
             // A whole reply is the outcome: the helper's exit is not waited for (it is reaped
             // when the batch goes), only its exit status tells anything about a reply cut short.
-            if (fd >= 0 && replyComplete()) {
+            if (output.valid() && replyComplete()) {
                 closeOutput();
                 finished = true;
             }
@@ -188,18 +261,14 @@ struct DecodeBatch::Decoder {
     // fork server's child has nothing more to tell once its output has ended.
     void checkExit()
     {
-        if (finished || fd >= 0 || pid <= 0)
+        if (finished || output.valid())
             return;
-        if (!ownChild) {
+        if (!child.running()) {
             finished = true;
             return;
         }
-        // No such child: the system reaped it itself (SIGCHLD ignored by whoever started us).
-        const pid_t exited = waitpid(pid, &status, WNOHANG);
-        if (exited == pid || (exited < 0 && errno == ECHILD)) {
-            reaped = true;
+        if (child.tryWait(status))
             finished = true;
-        }
     }
 
     // The outcome of a finished decode.
@@ -208,6 +277,10 @@ struct DecodeBatch::Decoder {
         DecodeOutcome result;
         if (!failure.empty()) {
             result.reason = failure;
+            return result;
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
+            result.reason = "the decoder was stopped by its sandbox (a forbidden system call)";
             return result;
         }
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
@@ -235,7 +308,7 @@ struct DecodeBatch::Decoder {
 
 DecodeLimits defaultDecodeLimits(int maxSide)
 {
-    return {maxSide, DECODER_MEMORY_BYTES, DECODER_SECONDS, projectDecoder()};
+    return {maxSide, DECODER_MEMORY_BYTES, decodeSeconds(DECODER_SECONDS), projectDecoder()};
 }
 
 namespace {
@@ -256,34 +329,25 @@ public:
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string program = decoderPath;
-        std::string serve = SERVE_ARGUMENT;
-        char* argv[] = {program.data(), serve.data(), nullptr};
+        FileDescriptor ours(ends[0]);
+        const FileDescriptor theirs(ends[1]);
+        SpawnSetup setup;
+        posix_spawn_file_actions_adddup2(&setup.actions, theirs.get(), STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // Every symbol bound once in the server, rather than lazily again in each child.
         std::vector<char*> environment = environmentWithoutDisplay();
         static char bindNow[] = "LD_BIND_NOW=1";
         environment.insert(environment.end() - 1, bindNow);
-        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environment.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (error != 0) {
-            pid_ = -1;
-            close(ends[0]);
-            return;
-        }
-        socket_ = ends[0];
+        if (server_.spawn({decoderPath, SERVE_ARGUMENT}, setup, environment.data()) == 0)
+            socket_ = std::move(ours);
     }
 
     ~ForkServer() { giveUp(); }
     ForkServer(const ForkServer&) = delete;
     ForkServer& operator=(const ForkServer&) = delete;
 
-    bool running() const { return socket_ >= 0; }
+    bool running() const { return socket_.valid(); }
 
     // Asks for a child decoding into the pipe end; false when the request could not be sent.
     // Requests are answered in order, each by answer().
@@ -306,22 +370,36 @@ public:
         passed->cmsg_type = SCM_RIGHTS;
         passed->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(passed), &replyEnd, sizeof replyEnd);
-        if (sendmsg(socket_, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+        if (sendmsg(socket_.get(), &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
             return true;
         giveUp();
         return false;
     }
 
-    // The process id of the child started for the oldest unanswered request, or -1 when the
-    // server would not or could not start one (a server that fails to answer is given up).
-    pid_t answer()
+    // The process id of the child started for the oldest unanswered request, with its pidfd, or
+    // -1 when the server would not or could not start one (a server that fails to answer is
+    // given up).
+    pid_t answer(FileDescriptor& pidfd)
     {
         pid_t child = -1;
-        pollfd readable = {socket_, POLLIN, 0};
+        pollfd readable = {socket_.get(), POLLIN, 0};
+        iovec part = {&child, sizeof child};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
         if (!running() || poll(&readable, 1, ANSWER_MILLISECONDS) != 1
-            || recv(socket_, &child, sizeof child, 0) != static_cast<ssize_t>(sizeof child)) {
+            || recvmsg(socket_.get(), &message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof child)) {
             giveUp();
             return -1;
+        }
+        const cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        if (passed != nullptr && passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
+            pidfd.reset(fd);
         }
         return child;
     }
@@ -332,18 +410,12 @@ private:
 
     void giveUp()
     {
-        if (socket_ >= 0)
-            close(socket_);
-        socket_ = -1;
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
+        socket_.reset();
+        server_ = ChildProcess();
     }
 
-    int socket_ = -1;
-    pid_t pid_ = -1;
+    FileDescriptor socket_;
+    ChildProcess server_;
 };
 
 // The fork server of the project's helper, started at the first call.
@@ -388,9 +460,8 @@ bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer
         close(pipeEnds[0]);
         return false;
     }
-    d.ownChild = false;
-    d.fd = pipeEnds[0];
-    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    d.output.reset(pipeEnds[0]);
+    fcntl(d.output.get(), F_SETFL, fcntl(d.output.get(), F_GETFL) | O_NONBLOCK);
     return true;
 }
 
@@ -398,8 +469,8 @@ bool askServer(DecodeBatch::Decoder& d, const DecodeRequest& request, ForkServer
 // started none, the pipe is closed and false returned.
 bool takeAnswer(DecodeBatch::Decoder& d, ForkServer& server)
 {
-    d.pid = server.answer();
-    if (d.pid > 0)
+    d.servedPid = server.answer(d.servedPidfd);
+    if (d.servedPid > 0)
         return true;
     d.closeOutput();
     return false;
@@ -412,28 +483,20 @@ void startDecoder(DecodeBatch::Decoder& d, const DecodeRequest& request, char** 
     int pipeEnds[2];
     if (!makeReplyPipe(d, pipeEnds))
         return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const FileDescriptor writeEnd(pipeEnds[1]);
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     std::vector<std::string> arguments = helperArguments(request);
     arguments.insert(arguments.begin(), request.limits.decoderPath);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const int error = posix_spawn(&d.pid, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    d.fd = pipeEnds[0];
-    if (error != 0) {
-        d.pid = -1;
+    const int error = d.child.spawn(arguments, setup, environment);
+    d.startedPid = d.child.pid();
+    d.output.reset(pipeEnds[0]);
+    if (error != 0)
         return d.endWith("the decoder could not start: " + std::string(std::strerror(error)));
-    }
-    fcntl(d.fd, F_SETFL, fcntl(d.fd, F_GETFL) | O_NONBLOCK);
+    fcntl(d.output.get(), F_SETFL, fcntl(d.output.get(), F_GETFL) | O_NONBLOCK);
 }
 } // namespace
 
@@ -450,8 +513,17 @@ DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
     // helper of this process's own returns only once the child has started the program, which
     // on a busy machine waits for a processor: those spawns run side by side, one thread each,
     // so that the batch waits for the slowest start rather than for all of them in turn.
+    // A path that is there but is not a regular file (a FIFO, a device, a folder) is refused
+    // before any helper would wait on it, as shader files are.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        struct stat status {};
+        if (stat(requests[i].path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            decoders_[i]->endWith(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+    }
     std::vector<ForkServer*> servedBy(requests.size(), nullptr);
     for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (decoders_[i]->finished)
+            continue;
         ForkServer* server = forkServerFor(requests[i]);
         if (server != nullptr && askServer(*decoders_[i], requests[i], *server))
             servedBy[i] = server;
@@ -467,6 +539,12 @@ DecodeBatch::DecodeBatch(const std::vector<DecodeRequest>& requests)
 }
 
 DecodeBatch::~DecodeBatch() = default;
+
+int DecodeBatch::helperId(std::size_t index) const
+{
+    const Decoder& decoder = *decoders_.at(index);
+    return decoder.servedPid > 0 ? decoder.servedPid : decoder.startedPid;
+}
 
 DecodeOutcome DecodeBatch::take(std::size_t index)
 {
@@ -486,8 +564,8 @@ DecodeOutcome DecodeBatch::take(std::size_t index)
                 continue;
             }
             nearest = std::min(nearest, decoder->deadline);
-            if (decoder->fd >= 0) {
-                watched.push_back({decoder->fd, POLLIN, 0});
+            if (decoder->output.valid()) {
+                watched.push_back({decoder->output.get(), POLLIN, 0});
                 owners.push_back(decoder.get());
             } else {
                 awaitingExit = true;

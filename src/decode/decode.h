@@ -42,6 +42,12 @@ struct DecodeRequest {
 // overlaps the caller's; the first DecodeBatch otherwise starts it.
 void startDecoderEarly();
 
+// Sets the wall time of every decoding helper this process starts from now on, images and models
+// alike (--decode-limit); 0 gives each kind its own default again.
+void setDecodeSeconds(double seconds);
+// The wall time of a decoding helper: the one set, else the kind's default.
+double decodeSeconds(double kindDefault);
+
 // The limits the viewer decodes with, for a GL whose textures may be maxSide pixels on a side.
 DecodeLimits defaultDecodeLimits(int maxSide);
 
@@ -58,6 +64,10 @@ public:
     // Waits for the decode of the request at the index (taking in the others' output meanwhile)
     // and hands its outcome over; each index is taken once.
     DecodeOutcome take(std::size_t index);
+
+    // The process id the helper of the request at the index was started with (-1 when none was),
+    // for a caller's records: the batch itself signals its helpers only through their pidfds.
+    int helperId(std::size_t index) const;
 
     // One helper process with its pipe, known only to the client.
     struct Decoder;

@@ -9,6 +9,8 @@
 // no image has touched.
 #include "decode/image_header.h"
 #include "decode/protocol.h"
+#include "sys/file_descriptor.h"
+#include "sys/sandbox.h"
 
 #include <IL/il.h>
 
@@ -19,8 +21,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,32 +36,13 @@ constexpr int EXIT_REPLIED = 0;
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 constexpr int EXIT_WRITE_FAILED = 3;
 
-// Writes every byte, going on after interruptions; false when the reader has gone.
-bool writeAll(const void* data, std::size_t length)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// This process's peak resident memory in kilobytes, as the system counts it for its own
-// address space (0 when it cannot be read).
+// This process's peak resident memory in kilobytes, as the system counts it (no file is read:
+// the sandbox opens none).
 std::uint32_t peakKilobytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return static_cast<std::uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
-    return 0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint32_t>(usage.ru_maxrss);
 }
 
 // Writes a reply: its header, then the payload (pixels or reason).
@@ -68,7 +55,7 @@ int reply(ReplyKind kind, std::uint32_t width, std::uint32_t height, const void*
     header.height = height;
     header.textLength = kind == ReplyKind::REFUSED ? static_cast<std::uint32_t>(length) : 0;
     header.peakKilobytes = peakKilobytes();
-    if (!writeAll(&header, sizeof header) || (length > 0 && !writeAll(payload, length)))
+    if (!writeAll(STDOUT_FILENO, &header, sizeof header) || (length > 0 && !writeAll(STDOUT_FILENO, payload, length)))
         return EXIT_WRITE_FAILED;
     return EXIT_REPLIED;
 }
@@ -108,14 +95,36 @@ void limitSelf(const DecodeLimits& limits)
     alarm(static_cast<unsigned>(std::ceil(limits.seconds)) + 1);
 }
 
-// The first bytes of the file, as many as there are up to HEADER_BYTES.
-std::string firstBytes(const std::string& path)
+// The whole file, read before the sandbox closes the file system; false with the reason when it
+// is not a regular file (a FIFO is refused without waiting for a writer), cannot be read, or is
+// larger than the memory limit. An unreadable file is left to the image library's own reply.
+bool readWholeImage(const std::string& path, const DecodeLimits& limits, std::string& bytes, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(HEADER_BYTES, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.valid() || fstat(file.get(), &status) != 0)
+        return true;
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > limits.memoryBytes) {
+        reason = "the file is " + gigabytes(size) + ", more than the limit of " + gigabytes(limits.memoryBytes);
+        return false;
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t count = read(file.get(), bytes.data() + got, bytes.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return true;
 }
 
 // Whether the image library ran out of memory in what it last did (its errors are a stack).
@@ -132,9 +141,16 @@ bool libraryRanOutOfMemory()
 int decode(const std::string& path, const DecodeLimits& limits)
 {
     limitSelf(limits);
+    std::string bytes, reason;
+    if (!readWholeImage(path, limits, bytes, reason))
+        return refuse(reason);
+    // From here on nothing is opened: the bytes are all the decode sees.
+    const std::string sandboxProblem = enterSandbox({});
+    if (!sandboxProblem.empty())
+        return refuse("the decoder could not enter its sandbox: " + sandboxProblem);
 
     // Too large by its header: refused before a pixel is decoded.
-    const DeclaredSize declared = declaredSize(path, firstBytes(path));
+    const DeclaredSize declared = declaredSize(path, bytes.substr(0, HEADER_BYTES));
     if (declared.known) {
         const std::string refusal = sizeRefusal(declared.width, declared.height, limits);
         if (!refusal.empty())
@@ -145,7 +161,12 @@ int decode(const std::string& path, const DecodeLimits& limits)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    if (!ilLoadImage(path.c_str()) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+    // The format from the name, as the library's own loader tells it, else from the bytes.
+    ILenum type = ilTypeFromExt(path.c_str());
+    if (type == IL_TYPE_UNKNOWN)
+        type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
+    if (type == IL_TYPE_UNKNOWN || !ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()))
+        || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
         if (libraryRanOutOfMemory())
             return refuse("out of memory: the limit is " + gigabytes(limits.memoryBytes));
         return reply(ReplyKind::UNREADABLE, 0, 0, nullptr, 0);
@@ -186,32 +207,74 @@ bool receiveRequest(std::vector<std::string>& arguments, int& replyEnd)
     return true;
 }
 
-// The fork server: a child per request, its process id sent back (-1 when it could not fork or
-// the request was malformed); ends when the client closes its end.
+// Reaps every child that has ended: the server's own, whose replies, not statuses, are what counts.
+void reapChildren(int)
+{
+    const int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+// Answers a request with the child's process id and, beside it, its pidfd (none when no child was
+// started, the id then -1); false when the client has gone.
+bool answer(pid_t child, int pidfd)
+{
+    iovec part = {&child, sizeof child};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (pidfd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &pidfd, sizeof pidfd);
+    }
+    return sendmsg(STDIN_FILENO, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof child);
+}
+
+// The fork server: a child per request, answered with its process id and pidfd (-1 and none when
+// it could not fork or the request was malformed); ends when the client closes its end. The
+// server reaps its children itself, and opens each one's pidfd before it can: SIGCHLD is held
+// back from the fork until the pidfd is open, so the id still names that child.
 int serve()
 {
-    // Children are reaped by the system: their replies, not their statuses, are what counts.
-    signal(SIGCHLD, SIG_IGN);
+    struct sigaction reaper {};
+    reaper.sa_handler = reapChildren;
+    reaper.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &reaper, nullptr);
+    sigset_t childSignal, previous;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
     ilInit();
     std::vector<std::string> arguments;
     int replyEnd = -1;
     while (receiveRequest(arguments, replyEnd)) {
+        const FileDescriptor reply(replyEnd);
         std::string path;
         DecodeLimits limits;
         pid_t child = -1;
-        if (replyEnd >= 0 && readArguments(arguments, path, limits)) {
+        FileDescriptor pidfd;
+        if (reply.valid() && readArguments(arguments, path, limits)) {
+            sigprocmask(SIG_BLOCK, &childSignal, &previous);
             child = fork();
             if (child == 0) {
                 signal(SIGCHLD, SIG_DFL);
+                sigprocmask(SIG_SETMASK, &previous, nullptr);
                 close(STDIN_FILENO);
-                dup2(replyEnd, STDOUT_FILENO);
-                close(replyEnd);
+                dup2(reply.get(), STDOUT_FILENO);
+                close(reply.get());
                 _exit(decode(path, limits));
             }
+            if (child > 0)
+                pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
         }
-        if (replyEnd >= 0)
-            close(replyEnd);
-        if (send(STDIN_FILENO, &child, sizeof child, MSG_NOSIGNAL) != sizeof child)
+        if (!answer(child, pidfd.get()))
             return EXIT_REPLIED;
     }
     return EXIT_REPLIED;

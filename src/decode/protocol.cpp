@@ -1,7 +1,24 @@
 // The size rule shared by the helper (before and after decoding) and the client (on the reply).
 #include "decode/protocol.h"
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+// The wall time set for every helper; 0 for each kind's default.
+std::atomic<double> decodeSecondsSet{0.0};
+} // namespace
+
+void setDecodeSeconds(double seconds)
+{
+    decodeSecondsSet = seconds > 0.0 ? seconds : 0.0;
+}
+
+double decodeSeconds(double kindDefault)
+{
+    const double set = decodeSecondsSet;
+    return set > 0.0 ? set : kindDefault;
+}
 
 std::string gigabytes(std::uint64_t bytes)
 {

@@ -11,7 +11,8 @@
 // The helper's arguments after its name: the image path, the largest side, the address-space
 // limit in bytes and the wall time in seconds. A fork server gets the same four in each request,
 // each ended by a zero byte, with the write end of the reply pipe passed beside them; it answers
-// with the process id of the child that decodes (a pid_t, -1 when none was started).
+// with the process id of the child that decodes (a pid_t, -1 when none was started) and passes
+// the child's pidfd beside it, through which alone the client signals the child.
 constexpr std::size_t HELPER_ARGUMENT_COUNT = 4;
 // The helper's only argument when it is to serve requests on the socket at its standard input.
 constexpr const char* SERVE_ARGUMENT = "--serve";

@@ -1,6 +1,9 @@
 // Reading a model file with the model library into ModelData: every mesh placed by its nodes.
 #include "model/model_data.h"
 
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -12,12 +15,83 @@
 #include <filesystem>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // What the library does to the file as it reads it: polygons cut into triangles, and meshes split
-// by primitive type, so that points and lines stand in meshes of their own that are left out.
-// Smooth normals are made here rather than by the library, whose own step gives a vertex shared
-// by several faces the normal of only one of them.
-constexpr unsigned IMPORT_STEPS = aiProcess_Triangulate | aiProcess_SortByPType;
+// by primitive type, so that points and lines stand in meshes of their own that are left out; and
+// the scene it made checked by its own validation (indices in range, counts that agree) before
+// this code reads an array of it. Smooth normals are made here rather than by the library, whose
+// own step gives a vertex shared by several faces the normal of only one of them.
+constexpr unsigned IMPORT_STEPS = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType;
+
+// Why the path cannot be read as a model's file: it is missing, or not a regular file (a FIFO
+// would block the reader, a device never end); empty when it can. Nothing is opened.
+std::string notRegularProblem(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return "it is not a regular file";
+    return {};
+}
+
+// The library's file system with everything but regular files refused: a file the model names
+// (an OBJ's material library, a glTF buffer or image) is opened only when it is one, so that a
+// FIFO or a device it names never blocks the reader.
+class RegularFilesOnly : public Assimp::DefaultIOSystem {
+public:
+    bool Exists(const char* path) const override { return notRegularProblem(path).empty(); }
+    Assimp::IOStream* Open(const char* path, const char* mode) override
+    {
+        if (std::strchr(mode, 'r') == nullptr || !notRegularProblem(path).empty())
+            return nullptr;
+        return Assimp::DefaultIOSystem::Open(path, mode);
+    }
+};
+
+// The library's warnings and errors while one file is read, the first one kept: a reader that drops
+// what it cannot read (as the FBX reader does with a broken geometry) says why only there.
+class LastComplaint : public Assimp::LogStream {
+public:
+    LastComplaint()
+    {
+        Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+        Assimp::DefaultLogger::get()->attachStream(this, Assimp::Logger::Warn | Assimp::Logger::Err);
+    }
+    ~LastComplaint() override
+    {
+        Assimp::DefaultLogger::get()->detachStream(this, Assimp::Logger::Warn | Assimp::Logger::Err);
+        Assimp::DefaultLogger::kill();
+    }
+    LastComplaint(const LastComplaint&) = delete;
+    LastComplaint& operator=(const LastComplaint&) = delete;
+
+    void write(const char* message) override
+    {
+        // The logger's own prefix ("Warn, T0: ") goes.
+        std::string line = message;
+        const std::size_t prefix = line.find(": ");
+        if (prefix != std::string::npos && prefix < 16)
+            line.erase(0, prefix + 2);
+        // The first failure the reader reports says what went wrong; the rest follow from it.
+        const bool failure = line.find("fail") != std::string::npos || line.find("rror") != std::string::npos;
+        if (text.empty() || (failure && !textIsFailure_)) {
+            text = line;
+            textIsFailure_ = failure;
+        }
+    }
+
+    std::string text;
+
+private:
+    bool textIsFailure_ = false;
+};
 
 // One mesh as one node places it.
 struct Placement {
@@ -31,18 +105,58 @@ bool hasTriangles(const aiMesh* mesh)
     return (mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh->mNumVertices > 0;
 }
 
-// Every mesh with triangles under the node, with the node's transform on top of the parent's.
-void collectPlacements(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
-                       std::vector<Placement>& placements)
+// The most placements a scene may make: a node graph that reuses its nodes can name a mesh more
+// times than there are atoms in the file.
+constexpr std::size_t MOST_PLACEMENTS = 1u << 20;
+
+// Every mesh with triangles in the node tree, each with its nodes' transforms multiplied down
+// from the root; the tree is walked with a list of its own rather than by recursion, so that a
+// deep one cannot exhaust the stack. False with the reason when a node names a mesh the scene
+// does not have, or the placements pass MOST_PLACEMENTS.
+bool collectPlacements(const aiScene* scene, std::vector<Placement>& placements, std::string& problem)
 {
-    const aiMatrix4x4 transform = parent * node->mTransformation;
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-        const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
-        if (hasTriangles(mesh))
-            placements.push_back({mesh, transform});
+    std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending = {{scene->mRootNode, aiMatrix4x4()}};
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        const aiMatrix4x4 transform = parent * node->mTransformation;
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            if (node->mMeshes[i] >= scene->mNumMeshes || scene->mMeshes[node->mMeshes[i]] == nullptr) {
+                problem = "a node names mesh " + std::to_string(node->mMeshes[i]) + " of "
+                    + std::to_string(scene->mNumMeshes);
+                return false;
+            }
+            const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+            if (hasTriangles(mesh))
+                placements.push_back({mesh, transform});
+        }
+        if (placements.size() + pending.size() > MOST_PLACEMENTS) {
+            problem = "too big for memory: the scene places its meshes more than "
+                + std::to_string(MOST_PLACEMENTS) + " times";
+            return false;
+        }
+        // Children pushed last first, so that the meshes come out in the order of the tree.
+        for (unsigned i = node->mNumChildren; i-- > 0;)
+            if (node->mChildren[i] != nullptr)
+                pending.emplace_back(node->mChildren[i], transform);
     }
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
-        collectPlacements(scene, node->mChildren[i], transform, placements);
+    return true;
+}
+
+// Why the mesh cannot be read: a face whose corner is not one of its vertices; empty when every
+// corner is.
+std::string indexProblem(const aiMesh* mesh)
+{
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        for (unsigned c = 0; c < 3; ++c)
+            if (face.mIndices[c] >= mesh->mNumVertices)
+                return "face " + std::to_string(f) + " has corner " + std::to_string(face.mIndices[c])
+                    + ", past the mesh's " + std::to_string(mesh->mNumVertices) + " vertices";
+    }
+    return {};
 }
 
 // The mesh's faces with three corners.
@@ -127,28 +241,41 @@ void appendPlacement(const Placement& placement, ModelData& model)
     model.meshes.push_back(drawn);
 }
 
-// The library's reason on one line.
-std::string oneLine(std::string text)
+// The longest reason of the library's that is quoted; some quote the file itself at length.
+constexpr std::size_t LONGEST_LIBRARY_REASON = 160;
+
+// The library's reason on one readable line: line breaks and other control bytes as spaces, runs
+// of spaces as one, and cut at a word short of LONGEST_LIBRARY_REASON.
+std::string oneLine(const std::string& text)
 {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
+    std::string line;
+    for (char c : text) {
+        const bool space = static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ';
+        if (space && (line.empty() || line.back() == ' '))
+            continue;
+        line += space ? ' ' : c;
     }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    if (line.size() > LONGEST_LIBRARY_REASON) {
+        const std::size_t cut = line.rfind(' ', LONGEST_LIBRARY_REASON);
+        line.resize(cut == std::string::npos || cut < LONGEST_LIBRARY_REASON / 2 ? LONGEST_LIBRARY_REASON : cut);
+        line += " ...";
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
-// Why the file cannot be opened for reading, as the system says it; empty when it can.
+// Why the file cannot be opened for reading, as the system says it; empty when it can. A path
+// that is not a regular file is refused before anything opens it.
 std::string openProblem(const std::string& path)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return "it is a directory";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::string problem = notRegularProblem(path);
+    if (!problem.empty())
+        return problem;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::strerror(errno);
-    std::fclose(file);
+    close(fd);
     return {};
 }
 
@@ -160,6 +287,9 @@ std::string readProblem(const Assimp::Importer& importer, const std::string& pat
     if (!importer.IsExtensionSupported(extension))
         return "unknown format: no reader for " + (extension.empty() ? std::string("files without an extension")
                                                                      : "\"" + extension + "\" files");
+    // The library's validation refuses a mesh of points alone, which is a file without triangles.
+    if (reason.find("Validation failed") != std::string::npos && reason.find("no faces") != std::string::npos)
+        return "no triangles: the file holds only points or lines";
     if (reason.find("bad_alloc") != std::string::npos) {
         std::error_code error;
         const auto fileSize = std::filesystem::file_size(path, error);
@@ -186,23 +316,38 @@ bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData&
         return false;
     }
 
+    const LastComplaint complaint;
     Assimp::Importer importer;
+    importer.SetIOHandler(new RegularFilesOnly);
     const aiScene* scene = importer.ReadFile(path, IMPORT_STEPS);
     if (scene == nullptr || scene->mRootNode == nullptr) {
         problem = readProblem(importer, path);
         return false;
     }
 
+    // Every corner checked once per mesh, before any placement reads one.
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        if (scene->mMeshes[m] != nullptr)
+            problem = indexProblem(scene->mMeshes[m]);
+        if (!problem.empty())
+            return false;
+    }
     std::vector<Placement> placements;
-    collectPlacements(scene, scene->mRootNode, aiMatrix4x4(), placements);
+    if (!collectPlacements(scene, placements, problem))
+        return false;
     ModelSize size;
     for (const Placement& placement : placements) {
         size.vertices += placement.mesh->mNumVertices;
         size.triangles += triangleCount(placement.mesh);
     }
     if (size.triangles == 0) {
-        problem = scene->mNumMeshes == 0 ? "no triangles: the file holds no meshes"
-                                         : "no triangles: the file holds only points or lines";
+        // A file whose meshes the library dropped with a complaint could not be read; one that
+        // holds none without a word has none.
+        if (scene->mNumMeshes == 0 && !complaint.text.empty())
+            problem = "the model library could not read it: " + oneLine(complaint.text);
+        else
+            problem = scene->mNumMeshes == 0 ? "no triangles: the file holds no meshes"
+                                             : "no triangles: the file holds only points or lines";
         return false;
     }
     problem = sizeProblem(size, memoryBudget);

@@ -13,7 +13,7 @@ bool loadModel(const std::string& path, std::string& problem)
 {
     unloadModel();
     ModelData model;
-    if (!importModel(path, modelMemoryBudget(), model, problem))
+    if (!importModelApart(path, modelMemoryBudget(), model, problem))
         return false;
     problem = geometryProblem(model);
     if (!problem.empty())

@@ -56,6 +56,18 @@ std::uint64_t modelMemoryBudget();
 // than half of it, or the model as sizeProblem finds it).
 bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem);
 
+// Reads the model file as importModel does, but in a helper process (tesmorel-import) that runs
+// the model library in a sandbox under limits on its memory and wall time (20 s, or what
+// setDecodeSeconds set), then checks the model (geometryProblem) and fits it to MODEL_RADIUS; only
+// the arrays come back, checked again here. Besides importModel's reasons: a path that is not a
+// regular file, "the model library crashed (signal N)", "took longer than N s". Defined in the
+// client library (tesmorel_model_import), not in the model data's.
+bool importModelApart(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem);
+
+// Makes importModelApart run another helper program from now on (a stand-in in a test); an empty
+// path restores the project's own.
+void setModelImporter(const std::string& helperPath);
+
 // Makes the vertices of the mesh, the last one of the model, that have the same position, normal
 // and texture coordinates one vertex: its triangles keep their corners, and the arrays shrink.
 void weldVertices(ModelData& model, ModelData::Mesh& mesh);

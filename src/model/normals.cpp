@@ -1,5 +1,6 @@
 // Smooth normals for a mesh whose file has none: each triangle's normal weighted by its angle at
 // the corner, summed over every corner at the same place.
+#include "model/first_seen.h"
 #include "model/model_data.h"
 
 #include <cmath>
@@ -30,38 +31,17 @@ std::uint32_t coordinateBits(float c)
     return bits;
 }
 
-// Numbers the distinct places of the mesh's vertices, 0 upwards, in an open-addressed table of
-// twice their count: group[v] is the number of vertex v's place. Returns how many there are.
+// Numbers the distinct places of the mesh's vertices, 0 upwards: group[v] is the number of vertex
+// v's place. Returns how many there are.
 std::size_t groupByPlace(const ModelData& model, std::size_t first, std::size_t count, std::vector<std::uint32_t>& group)
 {
-    std::size_t capacity = 1;
-    while (capacity < count * 2)
-        capacity <<= 1;
-    constexpr std::uint32_t EMPTY = 0xffffffffu;
-    std::vector<std::uint32_t> slots(capacity, EMPTY); // a vertex of the mesh holding the place
+    FirstSeen<3> places(count);
     group.resize(count);
-    std::size_t places = 0;
     const float* positions = model.positions.data() + first * 3;
-    for (std::size_t v = 0; v < count; ++v) {
-        const std::uint32_t x = coordinateBits(positions[v * 3]), y = coordinateBits(positions[v * 3 + 1]),
-                            z = coordinateBits(positions[v * 3 + 2]);
-        std::size_t slot = ((x * 73856093u) ^ (y * 19349663u) ^ (z * 83492791u)) & (capacity - 1);
-        for (;;) {
-            const std::uint32_t holder = slots[slot];
-            if (holder == EMPTY) {
-                slots[slot] = static_cast<std::uint32_t>(v);
-                group[v] = static_cast<std::uint32_t>(places++);
-                break;
-            }
-            if (coordinateBits(positions[holder * 3]) == x && coordinateBits(positions[holder * 3 + 1]) == y
-                && coordinateBits(positions[holder * 3 + 2]) == z) {
-                group[v] = group[holder];
-                break;
-            }
-            slot = (slot + 1) & (capacity - 1);
-        }
-    }
-    return places;
+    for (std::size_t v = 0; v < count; ++v)
+        group[v] = places.numberOf(
+            {coordinateBits(positions[v * 3]), coordinateBits(positions[v * 3 + 1]), coordinateBits(positions[v * 3 + 2])});
+    return places.size();
 }
 } // namespace
 

@@ -210,6 +210,20 @@ bool takeOutput(Options& options, const std::string& value, std::string&)
     return !value.empty();
 }
 
+// The longest --decode-limit, in seconds.
+constexpr double MAX_DECODE_SECONDS = 3600.0;
+
+bool takeDecodeLimit(Options& options, const std::string& value, std::string& why)
+{
+    double seconds = 0.0;
+    if (!readNumber(value, seconds) || !(seconds > 0.0) || seconds > MAX_DECODE_SECONDS) {
+        why = "SECONDS is a number of seconds above 0 and up to 3600";
+        return false;
+    }
+    options.decodeLimitSeconds = seconds;
+    return true;
+}
+
 bool takeFrames(Options& options, const std::string& value, std::string& why)
 {
     long count = 0;
@@ -348,6 +362,11 @@ const std::vector<OptionRule>& optionRules()
          "once.",
          BOTH_PROGRAMS, takeIncludeDir},
         {"--include-dir", "DIR", "the same as -I", nullptr, BOTH_PROGRAMS, takeIncludeDir},
+        {"--decode-limit", "SECONDS", "the time a model or image may take to read (20 and 5)",
+         "Models and images are read in helper processes, apart from the program and in a sandbox; "
+         "one that takes longer is given up with the line Could not load model FILE: took longer "
+         "than SECONDS s (or Could not load image PATH). Up to 3600 seconds.",
+         BOTH_PROGRAMS, takeDecodeLimit},
         {"-o", "FILE", "the PNG, PNG sequence or video written (out.png)",
          "An existing file is replaced. With --frames, a name with a printf-style counter such as "
          "shot_%04d.png gives a PNG sequence, and a name ending in .mp4, .webm or .gif a video "

@@ -50,6 +50,7 @@ struct Options {
     std::vector<NamedValue> attributes; // --attribute NAME=QUANTITY, in the order given
     std::string modelPath;            // --model; empty: none
     std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
+    double decodeLimitSeconds = 0.0;  // --decode-limit; 0: each kind's default
 
     // The viewer.
     bool watch = false;

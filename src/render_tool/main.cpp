@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "conventions/names.h"
+#include "decode/decode.h"
 #include "options/options.h"
 #include "render/render.h"
 #include "render_tool/check_pairs.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     }
 
     applyOptions(options, argv[0]);
+    setDecodeSeconds(options.decodeLimitSeconds);
     keepShaderLogsFresh();
     if (!openWindow(options, argv[0]))
         return fail("no X display (DISPLAY is not set); run it under Xvfb, for example: "

@@ -8,8 +8,8 @@ constexpr int PIXEL_BYTES = 3;
 constexpr GLenum DEPTH_FORMAT = GL_DEPTH_COMPONENT24;
 } // namespace
 
-// Makes and binds a framebuffer with an 8-bit RGBA colour buffer and a 24-bit depth buffer, and
-// sets the viewport to it.
+// Makes and binds a framebuffer with an 8-bit RGBA colour texture and a 24-bit depth buffer, and
+// sets the viewport to it; the texture binding the GL had stays.
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height)
 {
     if (!GLEW_VERSION_3_0 && !GLEW_ARB_framebuffer_object) {
@@ -25,10 +25,16 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
 
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, DEPTH_FORMAT, width, height);
@@ -42,14 +48,14 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     glViewport(0, 0, width, height);
 }
 
-// Unbinds and frees the framebuffer and its two renderbuffers.
+// Unbinds and frees the framebuffer, its texture and its renderbuffer.
 OffscreenTarget::~OffscreenTarget()
 {
     if (framebuffer_ == 0)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &depth_);
-    glDeleteRenderbuffers(1, &colour_);
+    glDeleteTextures(1, &colour_);
     glDeleteFramebuffers(1, &framebuffer_);
 }
 

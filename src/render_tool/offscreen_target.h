@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Colour and depth renderbuffers in a framebuffer object, bound while the object lives.
+// A colour texture and a depth renderbuffer in a framebuffer object, bound while the object lives.
 class OffscreenTarget {
 public:
     // Makes and binds the target and sets the viewport to its size; ready() tells whether the GL
@@ -22,6 +22,12 @@ public:
 
     // The picture as rows of RGB bytes, bottom row first, as the GL stores it.
     std::vector<unsigned char> readPixels() const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    GLuint framebuffer() const { return framebuffer_; }
+    // The colour buffer, as a texture that a later pass can read.
+    GLuint colourTexture() const { return colour_; }
 
 private:
     int width_;

@@ -1,7 +1,12 @@
-// The picture written as a PNG through the image library, whole or not at all.
+// Pictures written as PNG files through libpng, whole or not at all: one picture flushed to the
+// disk on its own, or the frames of a sequence flushed together once it ends.
 #include "render_tool/png_file.h"
 
-#include <IL/il.h>
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
+
+#include <png.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,47 +15,66 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace {
-constexpr ILubyte RGB_CHANNELS = 3;
-constexpr ILuint ONE_LAYER = 1;
+constexpr int RGB_CHANNELS = 3;
+constexpr int BITS_PER_CHANNEL = 8;
 // The permissions a new file asks for; the umask takes its share, as for any created file.
 constexpr mode_t NEW_FILE_MODE = 0666;
 
-// An image-library image, freed however the write ends.
-struct ScratchImage {
-    ILuint name = 0;
-    ScratchImage()
+// The encoder's write structure, freed however the encoding ends.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWriter()
     {
-        ilGenImages(1, &name);
-        ilBindImage(name);
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png != nullptr)
+            info = png_create_info_struct(png);
     }
-    ~ScratchImage() { ilDeleteImages(1, &name); }
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
 };
 
-// A descriptor closed on every path that does not close it itself.
-struct OpenFile {
-    int fd = -1;
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // Closes now and says whether the close succeeded; a delayed write error shows here.
-    bool close()
-    {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0;
-    }
-};
+// Appends what the encoder writes to the byte vector it was given.
+extern "C" void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+extern "C" void flushNothing(png_structp) {}
+
+// The encoding itself, apart from every object with a destructor: libpng leaves by longjmp on an
+// error, which must not skip one. Rows are given top first.
+bool runEncoder(png_structp png, png_infop info, int width, int height, png_bytepp rows, PngEffort effort,
+                std::vector<unsigned char>* out)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), BITS_PER_CHANNEL,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // zlib's run-length strategy: on filtered rows of a rendered picture, whose flat areas and
+    // smooth gradients leave runs of equal bytes, it packs as small as its default strategy at
+    // level 6 in about a sixth of the time.
+    png_set_compression_strategy(png, Z_RLE);
+    // One cheap filter on every row for a frame; libpng's choice of the best filter row by row for
+    // a single picture, a little smaller.
+    if (effort == PngEffort::Fast)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
 
 // A temporary file, removed unless it was renamed into place.
 struct TemporaryName {
@@ -70,55 +94,6 @@ struct TemporaryName {
 std::string systemReason()
 {
     return std::strerror(errno);
-}
-
-// Encodes the bound image as a PNG in memory, so that every write to the disk is our own and its
-// error can be told with the system's reason. Two habits of the image library shape this: its save
-// returns the bytes written cut to one byte (a PNG whose size is a multiple of 256 would read as a
-// failure), so success is told by its error state; and it asks the stream it wrote to the time
-// before for its position, so that stream must still be open: one memory stream, rewound for every
-// picture, serves the whole process.
-bool encodePng(std::string& png)
-{
-    static char* buffer = nullptr;
-    static std::size_t size = 0;
-    static FILE* const stream = open_memstream(&buffer, &size);
-    if (stream == nullptr)
-        return false;
-    std::rewind(stream);
-    // Errors left from earlier calls are read away, so that the state after the save is its own.
-    while (ilGetError() != IL_NO_ERROR) {
-    }
-    ilSaveF(IL_PNG, stream);
-    if (std::fflush(stream) != 0 || ilGetError() != IL_NO_ERROR || size == 0)
-        return false;
-    png.assign(buffer, size);
-    return true;
-}
-
-// Writes every byte, going on after short writes and interrupted calls.
-bool writeAll(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// The folder a path names its file in, for the temporary file beside it.
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The file the name stands for: symbolic links are followed, even to a file not there yet, so
@@ -142,11 +117,11 @@ std::string resolvedTarget(const std::string& path)
 }
 
 // Writes into a file that is not a regular one (a device, a pipe): there is nothing to rename.
-bool writeInPlace(const std::string& shownPath, const std::string& target, const std::string& png,
+bool writeInPlace(const std::string& shownPath, const std::string& target, const std::vector<unsigned char>& png,
                   std::string& problem)
 {
-    OpenFile file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.fd < 0 || !writeAll(file.fd, png.data(), png.size()) || !file.close()) {
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!file.valid() || !writeAll(file.get(), png.data(), png.size()) || !file.close()) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -161,8 +136,7 @@ int createTemporary(const std::string& target, std::string& temporaryPath)
     // Room beside the target's own name for the dot and the suffix, within a name's 255 bytes.
     constexpr std::size_t LONGEST_BASE = 200;
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, LONGEST_BASE);
+    const std::string base = nameOf(target).substr(0, LONGEST_BASE);
     const std::string stem = folderOf(target) + "/." + base + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
         temporaryPath = stem + std::to_string(counter++);
@@ -173,15 +147,15 @@ int createTemporary(const std::string& target, std::string& temporaryPath)
     return -1;
 }
 
-// Writes a temporary file beside the target, flushed to the disk, then renames it over the
-// target: a reader sees the old file or the whole new one, never a part. A file replaced keeps
+// Writes a temporary file beside the target, flushed to the disk when asked, then renames it over
+// the target: a reader sees the old file or the whole new one, never a part. A file replaced keeps
 // its permissions.
-bool writeAndRename(const std::string& shownPath, const std::string& target, const std::string& png,
-                    std::string& problem)
+bool writeAndRename(const std::string& shownPath, const std::string& target, const std::vector<unsigned char>& png,
+                    bool flush, std::string& problem)
 {
     std::string temporaryPath;
-    OpenFile file(createTemporary(target, temporaryPath));
-    if (file.fd < 0) {
+    FileDescriptor file(createTemporary(target, temporaryPath));
+    if (!file.valid()) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -189,8 +163,8 @@ bool writeAndRename(const std::string& shownPath, const std::string& target, con
 
     struct stat replaced;
     const bool keepsMode = ::stat(target.c_str(), &replaced) == 0;
-    if ((keepsMode && ::fchmod(file.fd, replaced.st_mode & 07777) != 0) || !writeAll(file.fd, png.data(), png.size())
-        || ::fsync(file.fd) != 0 || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
+    if ((keepsMode && ::fchmod(file.get(), replaced.st_mode & 07777) != 0)
+        || !writeAll(file.get(), png.data(), png.size()) || (flush && ::fsync(file.get()) != 0) || !file.close() || ::rename(temporary.path.c_str(), target.c_str()) != 0) {
         problem = "cannot write " + shownPath + ": " + systemReason();
         return false;
     }
@@ -199,28 +173,76 @@ bool writeAndRename(const std::string& shownPath, const std::string& target, con
 }
 } // namespace
 
-// Writes rows of RGB bytes, bottom row first, as a PNG. The image library takes rows given this
-// way as lower-left origin and turns them the right way up in the file.
+// Encodes rows of RGB bytes, bottom row first, as the bytes of a PNG file.
+bool encodePng(int width, int height, const unsigned char* rgb, PngEffort effort, std::vector<unsigned char>& png,
+               std::string& problem)
+{
+    PngWriter writer;
+    if (writer.info == nullptr) {
+        problem = "the PNG encoder could not start";
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * RGB_CHANNELS;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgb + rowBytes * static_cast<std::size_t>(height - 1 - y));
+    png.clear();
+    png.reserve(rowBytes * static_cast<std::size_t>(height) / 4);
+    if (!runEncoder(writer.png, writer.info, width, height, rows.data(), effort, &png)) {
+        problem = "the PNG encoder refused a picture of " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    return true;
+}
+
+// Writes rows of RGB bytes, bottom row first, as a PNG flushed to the disk.
 bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
               std::string& problem)
 {
-    ilInit();
-    ScratchImage image;
-    std::vector<unsigned char> pixels = rgb; // the image library takes a writable pointer
-    if (!ilTexImage(static_cast<ILuint>(width), static_cast<ILuint>(height), ONE_LAYER, RGB_CHANNELS,
-                    IL_RGB, IL_UNSIGNED_BYTE, pixels.data())) {
-        problem = "the image library refused a picture of this size";
+    std::vector<unsigned char> png;
+    if (!encodePng(width, height, rgb.data(), PngEffort::Small, png, problem)) {
+        problem = "cannot write " + path + ": " + problem;
         return false;
     }
-    std::string png;
-    if (!encodePng(png)) {
-        problem = "cannot write " + path + ": the image library could not encode the picture";
-        return false;
-    }
-
     const std::string target = resolvedTarget(path);
     struct stat existing;
     if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return writeInPlace(path, target, png, problem);
-    return writeAndRename(path, target, png, problem);
+    return writeAndRename(path, target, png, true, problem);
+}
+
+// Writes an encoded PNG whole, left in the system's cache.
+bool storePng(const std::string& path, const std::vector<unsigned char>& png, std::string& written,
+              std::string& problem)
+{
+    written = resolvedTarget(path);
+    struct stat existing;
+    if (::stat(written.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return writeInPlace(path, written, png, problem);
+    return writeAndRename(path, written, png, false, problem);
+}
+
+// Flushes each file, then each folder once, so that the renames are on the disk as well.
+bool flushPngFiles(const std::vector<std::string>& files, std::string& problem)
+{
+    std::set<std::string> folders;
+    for (const std::string& path : files) {
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // A device or a pipe written in place has nothing to flush that fsync could tell.
+        struct stat status;
+        if (!file.valid() || ::fstat(file.get(), &status) != 0 || (S_ISREG(status.st_mode) && ::fsync(file.get()) != 0)) {
+            problem = "cannot flush " + path + " to the disk: " + systemReason();
+            return false;
+        }
+        if (S_ISREG(status.st_mode))
+            folders.insert(folderOf(path));
+    }
+    for (const std::string& folder : folders) {
+        FileDescriptor file(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!file.valid() || ::fsync(file.get()) != 0) {
+            problem = "cannot flush the folder " + folder + " to the disk: " + systemReason();
+            return false;
+        }
+    }
+    return true;
 }

@@ -162,6 +162,30 @@ GlTexture makeCubeMap(const std::string& basePath)
     return uploadCubeMap(batch, 0, located);
 }
 
+// Makes the textures of the images, all their files decoded at once.
+std::vector<GlTexture> makeTextures(const std::vector<TextureImage>& images)
+{
+    std::vector<std::string> located;
+    std::vector<std::size_t> firstIndex;
+    std::vector<DecodeRequest> requests;
+    for (const TextureImage& image : images) {
+        located.push_back(image.cubeMap ? locateCubeMap(image.path) : locateDataFile(image.path));
+        firstIndex.push_back(requests.size());
+        if (image.cubeMap) {
+            for (DecodeRequest& face : faceRequests(located.back()))
+                requests.push_back(std::move(face));
+        } else {
+            requests.push_back(texture2DRequest(located.back()));
+        }
+    }
+    DecodeBatch batch(requests);
+    std::vector<GlTexture> textures;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        textures.push_back(images[i].cubeMap ? uploadCubeMap(batch, firstIndex[i], located[i])
+                                             : uploadTexture2D(batch, firstIndex[i], located[i]));
+    return textures;
+}
+
 // The file of one face of a cube map.
 std::string cubeMapFaceFile(const std::string& basePath, const CubeMapFace& face)
 {

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <vector>
 
 // One cube-map face: the suffix of its file and the face of the cube map it fills.
 struct CubeMapFace {
@@ -32,3 +33,14 @@ GlTexture makeTexture2D(const std::string& path);
 // left bound on the active unit; a face that does not load is reported and stays empty, and faces of different sizes are
 // scaled to one square size.
 GlTexture makeCubeMap(const std::string& basePath);
+
+// One texture to make from image files: a 2D texture of the image at path, or a cube map of the
+// six faces after it.
+struct TextureImage {
+    std::string path;
+    bool cubeMap = false;
+};
+
+// Makes the textures of the images as makeTexture2D and makeCubeMap do, in order, decoding all
+// their files at once; the last is left bound on the active unit.
+std::vector<GlTexture> makeTextures(const std::vector<TextureImage>& images);

@@ -1,12 +1,14 @@
 // The author's uniform settings as pure data: the types, the values read from text, the names.
 #include "uniforms/uniform_value.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 
 namespace {
 // Every type a --uniform or --texture can meet, by the GL's enum.
@@ -178,10 +180,13 @@ bool splitElement(const std::string& name, std::string& base, GLint& element)
     if (open == std::string::npos || open == 0 || name.back() != ']')
         return false;
     const std::string digits = name.substr(open + 1, name.size() - open - 2);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     base = name.substr(0, open);
-    element = static_cast<GLint>(std::strtol(digits.c_str(), nullptr, 10));
+    // An index of any length is an index: one past what a GLint holds is past every array.
+    const std::size_t significant = std::min(digits.find_first_not_of('0'), digits.size());
+    element = digits.size() - significant > 9 ? std::numeric_limits<GLint>::max()
+                                              : static_cast<GLint>(std::strtol(digits.c_str(), nullptr, 10));
     return true;
 }
 

@@ -33,25 +33,19 @@ constexpr std::size_t EVENT_BUFFER_SIZE = 64 * 1024;
 
 FolderEvents::FolderEvents()
 {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0)
+    fd_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd_.valid())
         why_ = std::strerror(errno);
-}
-
-FolderEvents::~FolderEvents()
-{
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 // Starts watching the names in a folder.
 int FolderEvents::watchFolder(const std::string& folder, int& error)
 {
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
         error = ENOSYS;
         return -1;
     }
-    const int watch = inotify_add_watch(fd_, folder.c_str(), FOLDER_EVENTS | IN_ONLYDIR);
+    const int watch = inotify_add_watch(fd_.get(), folder.c_str(), FOLDER_EVENTS | IN_ONLYDIR);
     error = watch < 0 ? errno : 0;
     return watch;
 }
@@ -59,26 +53,26 @@ int FolderEvents::watchFolder(const std::string& folder, int& error)
 // Stops a watch that is still in place; one the kernel already removed is ignored.
 void FolderEvents::unwatch(int watch)
 {
-    if (fd_ >= 0 && watch >= 0)
-        inotify_rm_watch(fd_, watch);
+    if (fd_.valid() && watch >= 0)
+        inotify_rm_watch(fd_.get(), watch);
 }
 
 // Waits until an event is queued or the time is up.
 void FolderEvents::waitFor(double milliseconds)
 {
-    pollfd entry{fd_, POLLIN, 0};
-    poll(&entry, fd_ >= 0 ? 1 : 0, static_cast<int>(milliseconds + 0.999));
+    pollfd entry{fd_.get(), POLLIN, 0};
+    poll(&entry, fd_.valid() ? 1 : 0, static_cast<int>(milliseconds + 0.999));
 }
 
 // Every event queued since the last call.
 std::vector<FolderEvent> FolderEvents::take()
 {
     std::vector<FolderEvent> events;
-    if (fd_ < 0)
+    if (!fd_.valid())
         return events;
     alignas(inotify_event) static char buffer[EVENT_BUFFER_SIZE];
     for (;;) {
-        const ssize_t length = read(fd_, buffer, sizeof buffer);
+        const ssize_t length = read(fd_.get(), buffer, sizeof buffer);
         if (length <= 0)
             break;
         for (ssize_t offset = 0; offset < length;) {
@@ -121,20 +115,4 @@ FileStamp takeStamp(const std::string& path)
     stamp.inode = static_cast<std::uint64_t>(status.st_ino);
     stamp.device = static_cast<std::uint64_t>(status.st_dev);
     return stamp;
-}
-
-// The folder a path is in: "." for a bare name.
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The last component of a path.
-std::string nameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -1,6 +1,8 @@
 // The file system side of the watch: change events of folders through inotify, and metadata snapshots.
 #pragma once
 
+#include "sys/file_descriptor.h"
+#include "sys/paths.h"
 #include "watch/save_rules.h"
 
 #include <cstdint>
@@ -21,12 +23,11 @@ struct FolderEvent {
 class FolderEvents {
 public:
     FolderEvents();
-    ~FolderEvents();
     FolderEvents(const FolderEvents&) = delete;
     FolderEvents& operator=(const FolderEvents&) = delete;
 
     // True when the instance could be made; otherwise why() says why not.
-    bool usable() const { return fd_ >= 0; }
+    bool usable() const { return fd_.valid(); }
     // Starts watching the names in a folder; its watch, or -1 with the errno value in error.
     int watchFolder(const std::string& folder, int& error);
     // Stops a watch that is still in place.
@@ -39,14 +40,10 @@ public:
     const std::string& why() const { return why_; }
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string why_;
 };
 
 // The file's metadata now, following symbolic links.
 FileStamp takeStamp(const std::string& path);
 
-// The folder a path is in: "." for a bare name.
-std::string folderOf(const std::string& path);
-// The last component of a path.
-std::string nameOf(const std::string& path);

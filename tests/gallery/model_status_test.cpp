@@ -60,6 +60,36 @@ void writeTruncatedStl(const std::string& path)
     writeBytes(path, text.substr(0, text.find('\n', at) + 1));
 }
 
+// The cube as ASCII FBX with one byte of its polygon list turned to a letter: the library drops
+// the geometry it cannot read, with a complaint, and is left with no mesh.
+void writeFlippedFbx(const std::string& path)
+{
+    writeFbx(path, sharedCornerCube());
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t list = text.find("a: ", text.find("PolygonVertexIndex"));
+    text[text.find(',', list)] = 'a';
+    writeBytes(path, text);
+}
+
+// The cube as ASCII STL with one coordinate of its second facet left out: the library's reason
+// quotes the rest of the file.
+void writeStlMissingCoordinate(const std::string& path)
+{
+    writeStl(path, sharedCornerCube());
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    for (int corner = 0; corner < 4; ++corner)
+        at = text.find("vertex ", at) + 1;
+    const std::size_t lastSpace = text.rfind(' ', text.find('\n', at));
+    text.erase(lastSpace, text.find('\n', at) - lastSpace);
+    writeBytes(path, text);
+}
+
+// The longest line a refusal may make: one line a person reads, not the file quoted.
+constexpr std::size_t LONGEST_LINE = 320;
+
 // One model file and what the renderer must say of it on standard output, after
 // "Could not load model <path>: ".
 struct ModelCase {
@@ -77,13 +107,15 @@ std::ostream& operator<<(std::ostream& out, const ModelCase& c)
 const ModelCase MODEL_CASES[] = {
     {"Missing", "none.obj", [](const std::string&) {}, "No such file or directory"},
     {"Directory", "folder.obj", [](const std::string& p) { std::filesystem::create_directories(p); },
-     "it is a directory"},
+     "Is a directory"},
     {"UnknownFormat", "model.xyz", [](const std::string& p) { writeBytes(p, "not a model\n"); },
      "unknown format: no reader for \".xyz\" files"},
     {"TruncatedStl", "cut.stl", [](const std::string& p) { writeTruncatedStl(p); },
      "the model library could not read it: STL"},
     {"TruncatedFbx", "cut.fbx", [](const std::string& p) { writeTruncated(p, writeFbx); },
      "the model library could not read it: FBX"},
+    {"CorruptFbx", "flipped.fbx", writeFlippedFbx, "the model library could not read it: FBX-"},
+    {"StlQuotingTheFile", "quoted.stl", writeStlMissingCoordinate, "the model library could not read it: "},
     {"TruncatedGlb", "cut.glb",
      [](const std::string& p) {
          writeGlb(p, sharedCornerCube(), {FixtureNode{}});
@@ -142,6 +174,7 @@ TEST_P(ModelStatus, RefusesTheModelWithItsReason)
     ASSERT_NE(at, std::string::npos) << result.out;
     const std::size_t reason = at + ("Could not load model " + path + ": ").size();
     EXPECT_GT(result.out.find('\n', at), reason) << "a reason follows on the same line: " << result.out;
+    EXPECT_LT(result.out.find('\n', at) - at, LONGEST_LINE) << result.out;
     EXPECT_EQ(result.err, "tesmorel-render: could not load model " + path + "; no picture written\n");
     EXPECT_FALSE(std::filesystem::exists(picture));
 }

@@ -25,9 +25,10 @@ const std::string VERSION = TESMOREL_VERSION;
 // The time every file of the package carries, and that time as dpkg-deb lists it (UTC).
 constexpr const char* SOURCE_DATE = "1700000000";
 constexpr const char* SOURCE_DATE_LISTED = "2023-11-14 22:13";
-const char* const PROGRAMS[] = {"tesmorel", "tesmorel-render", "tesmorel-decode"};
+const char* const PROGRAMS[] = {"tesmorel", "tesmorel-render", "tesmorel-decode", "tesmorel-import"};
+// Every image of textures/: the defaults and those the README's examples use.
 const char* const DEFAULT_TEXTURES[] = {
-    "crate.jpg", "uffizi_front.png", "uffizi_back.png", "uffizi_up.png",
+    "bumps.png", "crate.jpg", "uffizi_front.png", "uffizi_back.png", "uffizi_up.png",
     "uffizi_down.png", "uffizi_left.png", "uffizi_right.png",
 };
 

@@ -216,3 +216,50 @@ TEST_F(DecodeClientTest, ServedDecodersDoNotOutliveTheirBatch)
     EXPECT_TRUE(left.empty()) << left.size() << " hung decoders outlived their batch";
 }
 } // namespace
+
+namespace {
+// Makes the system give the next new process the id wanted, as a checkpoint restorer does; false
+// where it cannot (not root, or another process took the id first).
+pid_t processWithId(pid_t wanted)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        if (!(last << wanted - 1).flush())
+            return -1;
+        last.close();
+        const pid_t impostor = fork();
+        if (impostor == 0) {
+            pause();
+            _exit(0);
+        }
+        if (impostor == wanted)
+            return impostor;
+        kill(impostor, SIGKILL);
+        waitpid(impostor, nullptr, 0);
+    }
+    return -1;
+}
+
+// A served decoder that ended by itself, unseen by its batch, and whose process id went to a new
+// process: the batch going ends nothing but its own, since it signals through the pidfd.
+TEST_F(DecodeClientTest, AnEndedDecoderIsNeverTakenForANewProcessOfItsId)
+{
+    const std::string image = write("six.ppm", "P6\n3 2\n255\n" + PPM_PIXELS);
+    pid_t impostor = -1;
+    {
+        DecodeBatch batch({{image, realLimits()}});
+        const pid_t decoder = batch.helperId(0);
+        ASSERT_GT(decoder, 0);
+        for (int i = 0; i < 500 && kill(decoder, 0) == 0; ++i)
+            usleep(10000);
+        ASSERT_NE(kill(decoder, 0), 0) << "the decoder was not reaped by its server";
+        impostor = processWithId(decoder);
+        if (impostor < 0)
+            GTEST_SKIP() << "process ids cannot be steered here";
+    }
+    usleep(100000);
+    EXPECT_EQ(waitpid(impostor, nullptr, WNOHANG), 0) << "the new process of the ended decoder's id was killed";
+    kill(impostor, SIGKILL);
+    waitpid(impostor, nullptr, 0);
+}
+} // namespace

@@ -84,7 +84,8 @@ TEST(ExportPlan, FoldersAndPartialNames)
 }
 
 // The encoder reads raw RGB of the frame's size at the asked rate from its input and writes the
-// container named outright to the path, which no name can turn into an option or a protocol.
+// container named outright to the path, which no name can turn into an option or a protocol. An
+// MP4 or WebM takes the GL's 4:2:0 planes, tagged with their matrix and range; a GIF takes RGB.
 TEST(ExportPlan, EncoderCommandDescribesTheFrames)
 {
     std::string problem;
@@ -95,7 +96,11 @@ TEST(ExportPlan, EncoderCommandDescribesTheFrames)
         return at == command.end() || at + 1 == command.end() ? std::string("(none)") : *(at + 1);
     };
     EXPECT_EQ(command.front(), "ffmpeg");
-    EXPECT_EQ(after("-pix_fmt"), "rgb24");
+    EXPECT_EQ(after("-pix_fmt"), "yuv420p");
+    EXPECT_EQ(after("-color_range"), "tv");
+    EXPECT_EQ(after("-colorspace"), "bt470bg");
+    EXPECT_LT(std::find(command.begin(), command.end(), "-colorspace") - command.begin(),
+              std::find(command.begin(), command.end(), "-i") - command.begin()); // said of the input
     EXPECT_EQ(after("-video_size"), "320x240");
     EXPECT_EQ(after("-framerate"), "23.976");
     EXPECT_EQ(after("-i"), "pipe:0");
@@ -105,6 +110,10 @@ TEST(ExportPlan, EncoderCommandDescribesTheFrames)
     EXPECT_EQ(command.back(), "file:-odd:name.partial.mp4");
     EXPECT_EQ(rateText(30.0), "30");
     EXPECT_EQ(rateText(0.1), "0.1");
+
+    const std::vector<std::string> gif = encoderCommand(*planOutput("a.gif", problem)->video, 320, 240, 25, "a.gif");
+    EXPECT_EQ(*(std::find(gif.begin(), gif.end(), "-pix_fmt") + 1), "rgb24");
+    EXPECT_EQ(std::find(gif.begin(), gif.end(), "-colorspace"), gif.end());
 }
 
 TEST(ExportPlan, EveryFrameHasItsTimeAndTurn)

@@ -126,6 +126,9 @@ TEST(UniformValue, MatchesNamesAndArrayElements)
         {"Weights[0]", UniformMatch::Found, 1, 0, "Weights"},
         {"Weights[3]", UniformMatch::Found, 1, 3, "Weights[3]"},
         {"Weights[4]", UniformMatch::OutOfRange, 1, 4, ""},
+        // An index past what a GLint holds is past the array, not a name of its own.
+        {"Weights[9999999999]", UniformMatch::OutOfRange, 1, 2147483647, ""},
+        {"Weights[00000000000000000003]", UniformMatch::Found, 1, 3, "Weights[3]"},
         {"Kernel[1]", UniformMatch::Found, 4, 1, "Kernel[1]"},
         {"light.colour", UniformMatch::Found, 2, 0, "light.colour"},
         {"lamps[1].power", UniformMatch::Found, 3, 0, "lamps[1].power"},

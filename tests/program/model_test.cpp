@@ -1,6 +1,7 @@
 // The viewer with --model: the model as the fourth object in the C cycle, at the size its fit
 // predicts, and a model that does not load leaving the three built-in objects.
 #include "help_text.h"
+#include "hostile_models.h"
 #include "model_files.h"
 #include "scene_checks.h"
 #include "viewer_test.h"
@@ -98,5 +99,34 @@ TEST_F(ModelViewerTest, ModelThatDoesNotLoadLeavesThreeObjects)
     EXPECT_TRUE(waitForPicture([&](const Image& image) { return samePicture(image, teapot); }))
         << "the third C did not bring the teapot back";
     EXPECT_EQ(viewer_->standardError(), "");
+}
+
+// The nastiest files, a crash, a hang and a memory blow-up of the model library, cost the viewer
+// one line each: it stays up, and C steps through the three built-in objects.
+TEST_F(ModelViewerTest, HostileModelsLeaveTheViewerRunning)
+{
+    const struct {
+        const char* file;
+        void (*write)(const std::string& path);
+        const char* reason;
+    } cases[] = {
+        {"brackets.gltf", writeBracketBomb, "the model library crashed (signal 11)"},
+        {"endless.ply", writeEndlessPlyHeader, "took longer than 2 s"},
+        {"list.ply", writeHugeFaceList, "too big for memory: the model library ran out of memory reading this file of 220 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.write(scratch_.file(c.file));
+        ASSERT_NO_FATAL_FAILURE(startViewer({FLAT_SHADER, "--decode-limit", "2", "--model", c.file}));
+        const std::string line = std::string("Could not load model ") + c.file + ": " + c.reason;
+        EXPECT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        })) << joinLines(viewer_->outputLines());
+        std::string why;
+        ASSERT_NO_FATAL_FAILURE(pressKeys({"C"}));
+        EXPECT_TRUE(waitForPicture([&](const Image& image) { return showsCube(image, START_VIEW, &why); })) << why;
+        EXPECT_TRUE(viewer_->running());
+        viewer_.reset();
+    }
 }
 } // namespace

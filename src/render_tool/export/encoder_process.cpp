@@ -31,22 +31,6 @@ std::string lastLine(std::string text)
     const std::size_t newline = text.find_last_of("\r\n");
     return newline == std::string::npos ? text : text.substr(newline + 1);
 }
-
-// Spawn attributes and file actions, freed however the start goes.
-struct SpawnSetup {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    SpawnSetup()
-    {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
 } // namespace
 
 // True when a program of this name is an executable file in one of PATH's folders.
@@ -78,15 +62,16 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& command)
         problem_ = std::string("cannot make a pipe: ") + std::strerror(errno);
         return;
     }
-    input_ = ends[1];
-    fcntl(input_, F_SETPIPE_SZ, PIPE_BYTES); // a smaller pipe works too, only with more waits
-    errors_ = memfd_create("encoder-errors", MFD_CLOEXEC);
+    const FileDescriptor readEnd(ends[0]);
+    input_.reset(ends[1]);
+    fcntl(input_.get(), F_SETPIPE_SZ, PIPE_BYTES); // a smaller pipe works too, only with more waits
+    errors_.reset(memfd_create("encoder-errors", MFD_CLOEXEC));
 
     SpawnSetup setup;
-    posix_spawn_file_actions_adddup2(&setup.actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (errors_ >= 0)
-        posix_spawn_file_actions_adddup2(&setup.actions, errors_, STDERR_FILENO);
+    if (errors_.valid())
+        posix_spawn_file_actions_adddup2(&setup.actions, errors_.get(), STDERR_FILENO);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int signal : DEFAULT_SIGNALS)
@@ -98,14 +83,8 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& command)
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<char*> argv;
-    for (const std::string& argument : command)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const int failed = posix_spawnp(&pid_, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
-    close(ends[0]);
+    const int failed = child_.spawn(command, setup, environ, true);
     if (failed != 0) {
-        pid_ = -1;
         problem_ = "cannot start " + command.front() + ": " + std::strerror(failed);
         closeInput();
     }
@@ -113,28 +92,21 @@ EncoderProcess::EncoderProcess(const std::vector<std::string>& command)
 
 EncoderProcess::~EncoderProcess()
 {
+    // The input closes before the child is killed and reaped, the error file after it.
     closeInput();
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (errors_ >= 0)
-        close(errors_);
+    child_ = ChildProcess();
 }
 
 void EncoderProcess::closeInput()
 {
-    if (input_ >= 0)
-        close(input_);
-    input_ = -1;
+    input_.reset();
 }
 
 // Writes all the bytes; a write cut short by a signal goes on where it stopped.
 bool EncoderProcess::write(const unsigned char* bytes, std::size_t size)
 {
-    while (size > 0 && input_ >= 0) {
-        const ssize_t written = ::write(input_, bytes, size);
+    while (size > 0 && input_.valid()) {
+        const ssize_t written = ::write(input_.get(), bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -150,17 +122,13 @@ bool EncoderProcess::write(const unsigned char* bytes, std::size_t size)
 bool EncoderProcess::finish()
 {
     closeInput();
-    if (pid_ <= 0)
+    if (!child_.running())
         return false;
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) {
-            problem_ = std::string("cannot wait for the encoder: ") + std::strerror(errno);
-            pid_ = -1;
-            return false;
-        }
+    const int status = child_.wait();
+    if (status < 0) {
+        problem_ = std::string("cannot wait for the encoder: ") + std::strerror(errno);
+        return false;
     }
-    pid_ = -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     problem_ = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
@@ -174,13 +142,13 @@ bool EncoderProcess::finish()
 // The last line the child wrote on its standard error.
 std::string EncoderProcess::lastErrorLine() const
 {
-    if (errors_ < 0)
+    if (!errors_.valid())
         return "";
     std::string text;
     char block[4096];
     ssize_t got = 0;
     off_t offset = 0;
-    while ((got = pread(errors_, block, sizeof block, offset)) > 0) {
+    while ((got = pread(errors_.get(), block, sizeof block, offset)) > 0) {
         text.append(block, static_cast<std::size_t>(got));
         offset += got;
     }

@@ -2,7 +2,8 @@
 // waited for, or ended, whichever way the export goes.
 #pragma once
 
-#include <sys/types.h>
+#include "sys/child_process.h"
+#include "sys/file_descriptor.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     EncoderProcess(const EncoderProcess&) = delete;
     EncoderProcess& operator=(const EncoderProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return child_.running(); }
 
     // Writes all the bytes to the child's input; false once the child no longer reads (it
     // failed or was killed) or the write fails otherwise.
@@ -39,8 +40,8 @@ private:
     void closeInput();
     std::string lastErrorLine() const;
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int errors_ = -1;
+    ChildProcess child_;
+    FileDescriptor input_;
+    FileDescriptor errors_;
     std::string problem_;
 };

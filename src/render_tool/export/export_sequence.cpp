@@ -1,11 +1,12 @@
 // The frame loop of a sequence: each frame's scene set in the state record, drawn by the viewer's
-// drawScene, read back and handed to the output's writer thread.
+// drawScene, read back while the next is drawn and handed to the output's writer threads.
 #include "render_tool/export/export.h"
 
 #include "app/app_state.h"
 #include "render/render.h"
 #include "render_tool/export/encoder_process.h"
 #include "render_tool/export/frame_output.h"
+#include "render_tool/export/frame_readback.h"
 #include "render_tool/export/frame_writer.h"
 #include "render_tool/export/progress.h"
 #include "render_tool/export/sequence_plan.h"
@@ -154,6 +155,9 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
         ? makeVideo(*plan->video, options.outputPath, format)
         : makePngSequence(plan->counter, options.outputPath, format);
 
+    FrameReadback readback(target, output->layout());
+    if (!readback.ready())
+        return {EXIT_FAILURE, readback.problem()};
     const StopSignals signals;
     if (!output->open(problem))
         return {EXIT_FAILURE, problem};
@@ -162,22 +166,38 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     ProgressMeter meter(span->count(), isatty(STDERR_FILENO) != 0);
     const auto start = std::chrono::steady_clock::now();
     FrameWriter writer(*output);
+    // The oldest frame in flight to the writer; false once the GL or the writer failed.
+    std::string readFailure;
+    auto handOver = [&readback, &writer, &readFailure] {
+        std::vector<unsigned char> frame = readback.take();
+        if (frame.empty()) {
+            readFailure = "the GL could not read a frame back";
+            return false;
+        }
+        return writer.push(std::move(frame));
+    };
     int drawn = 0;
-    for (; drawn < span->count() && stopSignal == 0; ++drawn) {
+    bool handedOver = true;
+    for (; drawn < span->count() && stopSignal == 0 && handedOver; ++drawn) {
         // The frame's time and turns, by its number in the whole sequence, then the viewer's own frame.
         const FrameScene scene = frameScene(motion, span->first + drawn);
         app.shaderTime = scene.time;
         app.cameraYaw = scene.cameraYaw;
         app.lightYaw = scene.lightYaw;
         drawScene();
-        if (!writer.push(target.readPixels()))
-            break;
+        // Its copy starts; the oldest frame in flight goes to the writer once the buffers are full.
+        if (readback.full())
+            handedOver = handOver();
+        readback.request();
         std::cerr << meter.afterFrame(drawn + 1, secondsSince(start)) << std::flush;
     }
+    // The frames still in flight were drawn: they are written as well, unless a write failed.
+    while (readback.pending() && handedOver)
+        handedOver = handOver();
     writer.finish();
 
     const int written = writer.written();
-    const std::string failure = writer.problem();
+    const std::string failure = !writer.problem().empty() ? writer.problem() : readFailure;
     const bool cutShort = drawn < span->count();
     const Stop stop = !failure.empty() ? Stop::Failed : cutShort ? Stop::Interrupted : Stop::None;
     std::cerr << meter.finish(written, secondsSince(start)) << std::flush;

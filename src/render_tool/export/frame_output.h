@@ -14,16 +14,36 @@ enum class Stop {
     Interrupted, // a SIGINT or SIGTERM arrived
 };
 
-// One kind of output. Frames come in order, as rows of RGB bytes, bottom row first.
+// The bytes of a frame as an output takes them.
+enum class FrameLayout {
+    RgbBottomUp,     // rows of RGB bytes, bottom row first, as the GL stores a picture
+    Yuv420TopDown,   // BT.601 limited-range planes Y, U, V, the top row first, chroma halved both ways
+};
+
+// One kind of output. Frames come in order, in the output's layout.
 class FrameOutput {
 public:
     virtual ~FrameOutput() = default;
 
+    // The layout the frames must come in.
+    virtual FrameLayout layout() const = 0;
+
     // Gets the output ready before the first frame; false with the reason in problem.
     virtual bool open(std::string& problem) = 0;
 
-    // Writes frame index; false with the reason in problem.
-    virtual bool write(int index, const std::vector<unsigned char>& rgb, std::string& problem) = 0;
+    // How many threads may encode frames at once before they are written; 0 when the output
+    // writes frames as they come.
+    virtual int encoderThreads() const { return 0; }
+
+    // Turns frame index into what write() stores, in place; called on the encoder threads, for
+    // several frames at once and in no set order. False with the reason in problem.
+    virtual bool encode(int /*index*/, std::vector<unsigned char>& /*frame*/, std::string& /*problem*/)
+    {
+        return true;
+    }
+
+    // Writes frame index, encoded; false with the reason in problem.
+    virtual bool write(int index, const std::vector<unsigned char>& frame, std::string& problem) = 0;
 
     // Ends the output once written of total frames went out and the run stopped as stop says,
     // with problem the reason of a failure; returns the exit status and the closing message.

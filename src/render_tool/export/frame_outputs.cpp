@@ -3,11 +3,13 @@
 #include "render_tool/export/frame_output.h"
 #include "render_tool/png_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace {
 constexpr int PIXEL_BYTES = 3;
@@ -17,7 +19,8 @@ std::string sizeText(const FrameFormat& format)
     return std::to_string(format.width) + "x" + std::to_string(format.height);
 }
 
-// A PNG file per frame, each written whole through the renderer's writePng.
+// A PNG file per frame, encoded on as many threads as the machine has cores and each written
+// whole under its name in order; the files reach the disk together once the sequence ends.
 class PngSequence : public FrameOutput {
 public:
     PngSequence(const FrameCounter& counter, const std::string& pattern, const FrameFormat& format)
@@ -25,20 +28,52 @@ public:
     {
     }
 
+    FrameLayout layout() const override { return FrameLayout::RgbBottomUp; }
+
     bool open(std::string&) override { return true; }
 
-    bool write(int index, const std::vector<unsigned char>& rgb, std::string& problem) override
+    int encoderThreads() const override { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+    bool encode(int index, std::vector<unsigned char>& frame, std::string& problem) override
+    {
+        std::vector<unsigned char> png;
+        if (!encodePng(format_.width, format_.height, frame.data(), PngEffort::Fast, png, problem)) {
+            problem = "cannot write " + frameFileName(counter_, index) + ": " + problem;
+            return false;
+        }
+        frame.swap(png);
+        return true;
+    }
+
+    bool write(int index, const std::vector<unsigned char>& png, std::string& problem) override
     {
         const std::string path = frameFileName(counter_, format_.firstFrame + index);
-        if (writePng(path, format_.width, format_.height, rgb, problem))
+        std::string stored;
+        if (storePng(path, png, stored, problem)) {
+            stored_.push_back(stored);
             return true;
-        // writePng leaves nothing of a failed write; a file of that name from an earlier run is
+        }
+        // storePng leaves nothing of a failed write; a file of that name from an earlier run is
         // not this sequence's frame either, and is not left to pass for one.
         std::remove(path.c_str());
         return false;
     }
 
+    // The frames written are flushed to the disk first, however the run ended.
     int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
+    {
+        std::string unflushed;
+        const bool flushed = flushPngFiles(stored_, unflushed);
+        const int status = closingMessage(written, total, stop, problem, message);
+        if (flushed)
+            return status;
+        message = status == EXIT_SUCCESS ? unflushed + "; the sequence may be incomplete on the disk"
+                                         : message + " (" + unflushed + ")";
+        return EXIT_FAILURE;
+    }
+
+private:
+    int closingMessage(int written, int total, Stop stop, const std::string& problem, std::string& message) const
     {
         const int first = format_.firstFrame;
         const std::string range = written == 0 ? std::string("no frame was written")
@@ -61,10 +96,10 @@ public:
         return EXIT_FAILURE;
     }
 
-private:
     FrameCounter counter_;
     std::string pattern_;
     FrameFormat format_;
+    std::vector<std::string> stored_; // the files written, as flushPngFiles takes them
 };
 
 // A video made by ffmpeg from raw frames on its input, under a partial name until it is whole.
@@ -75,6 +110,11 @@ public:
     {
     }
 
+    FrameLayout layout() const override
+    {
+        return video_.takesYuv420 ? FrameLayout::Yuv420TopDown : FrameLayout::RgbBottomUp;
+    }
+
     bool open(std::string& problem) override
     {
         encoder_.emplace(encoderCommand(video_, format_.width, format_.height, format_.framesPerSecond, partial_));
@@ -82,13 +122,22 @@ public:
             problem = encoder_->problem();
             return false;
         }
-        rows_.resize(static_cast<std::size_t>(format_.width) * format_.height * PIXEL_BYTES);
+        if (!video_.takesYuv420)
+            rows_.resize(static_cast<std::size_t>(format_.width) * format_.height * PIXEL_BYTES);
         return true;
     }
 
-    // The encoder takes the top row first; the GL gives the bottom row first.
-    bool write(int, const std::vector<unsigned char>& rgb, std::string& problem) override
+    // The encoder takes the top row first; the GL gives the bottom row first, and its planes come
+    // the right way up already.
+    bool write(int, const std::vector<unsigned char>& frame, std::string& problem) override
     {
+        if (video_.takesYuv420) {
+            if (encoder_->write(frame.data(), frame.size()))
+                return true;
+            problem = "ffmpeg stopped reading frames";
+            return false;
+        }
+        const std::vector<unsigned char>& rgb = frame;
         const std::size_t rowBytes = static_cast<std::size_t>(format_.width) * PIXEL_BYTES;
         for (int y = 0; y < format_.height; ++y)
             std::memcpy(&rows_[rowBytes * y], &rgb[rowBytes * (format_.height - 1 - y)], rowBytes);

@@ -101,15 +101,15 @@ const std::vector<VideoFormat>& videoFormats()
 {
     static const std::vector<VideoFormat> formats = {
         {".mp4", "mp4",
-         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-movflags", "+faststart"}, true},
+         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-movflags", "+faststart"}, true, true},
         {".webm", "webm",
          {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "32", "-b:v", "0", "-deadline", "good",
           "-cpu-used", "5", "-row-mt", "1"},
-         false},
+         false, true},
         {".gif", "gif",
          {"-vf", "split[clip][again];[clip]palettegen=stats_mode=full[palette];[again][palette]paletteuse",
           "-loop", "0"},
-         false},
+         false, false},
     };
     return formats;
 }
@@ -184,7 +184,7 @@ std::string rateText(double framesPerSecond)
     return std::string(text, result.ptr);
 }
 
-// The ffmpeg command: raw RGB frames of the given size and rate on its standard input, quiet but
+// The ffmpeg command: raw frames of the given size and rate on its standard input, quiet but
 // for errors, the container named outright (the partial name's extension may say otherwise), and
 // any file at outputPath replaced.
 std::vector<std::string> encoderCommand(const VideoFormat& format, int width, int height,
@@ -192,11 +192,16 @@ std::vector<std::string> encoderCommand(const VideoFormat& format, int width, in
 {
     std::vector<std::string> command = {
         "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-        "-f", "rawvideo", "-pix_fmt", "rgb24",
+        "-f", "rawvideo", "-pix_fmt", format.takesYuv420 ? "yuv420p" : "rgb24",
         "-video_size", std::to_string(width) + "x" + std::to_string(height),
         "-framerate", rateText(framesPerSecond),
-        "-i", "pipe:0",
     };
+    // The planes' matrix and range, and the sRGB picture's primaries and transfer they came from,
+    // carried into the video for the players.
+    if (format.takesYuv420)
+        command.insert(command.end(), {"-color_range", "tv", "-colorspace", "bt470bg", "-color_primaries", "bt709",
+                                       "-color_trc", "iec61966-2-1"});
+    command.insert(command.end(), {"-i", "pipe:0"});
     command.insert(command.end(), format.encoding.begin(), format.encoding.end());
     // "file:" keeps a name with a colon or a leading dash from being read as a protocol or an option.
     command.insert(command.end(), {"-f", format.container, "-y", "file:" + outputPath});

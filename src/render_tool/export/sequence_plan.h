@@ -12,6 +12,7 @@ struct VideoFormat {
     const char* container;                  // ffmpeg's name of the container, given with -f
     std::vector<const char*> encoding;      // the codec, pixel format and filter arguments
     bool evenSidesOnly;                     // true when the pixel format halves both sides
+    bool takesYuv420;                       // frames go in as BT.601 limited-range 4:2:0 planes, not RGB
 };
 
 // Every video the renderer writes, by extension.
@@ -53,8 +54,9 @@ std::string partialVideoName(const std::string& path);
 // A rate as the encoder's command line takes it: the shortest decimal text that reads back the same.
 std::string rateText(double framesPerSecond);
 
-// The ffmpeg command that reads raw RGB frames, top row first, on its standard input and writes
-// the video to outputPath.
+// The ffmpeg command that reads raw frames, top row first, on its standard input (4:2:0 planes,
+// tagged BT.601 limited range, for a format that takes them; RGB otherwise) and writes the video
+// to outputPath.
 std::vector<std::string> encoderCommand(const VideoFormat& format, int width, int height,
                                         double framesPerSecond, const std::string& outputPath);
 
