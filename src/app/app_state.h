@@ -103,6 +103,12 @@ struct AppState {
     float panelRight = 0.0f;
     float panelBottom = 0.0f;
     bool pressOnPanel = false;
+    // Keys released since the panel's latest frame, held back until a frame has seen them down
+    // (character keys by their code, special keys by 256 and theirs), those due at the next frame,
+    // and the modifiers held after the latest release (GLUT's bits).
+    std::vector<int> panelKeyReleases;
+    std::vector<int> panelKeyReleasesDue;
+    int panelModifiersAfterRelease = 0;
     // The #iUniform annotations and the problems with them of the build whose program is in use.
     std::vector<UniformAnnotation> annotations;
     std::vector<std::string> annotationProblems;

@@ -30,6 +30,9 @@ constexpr float GRAPH_HEIGHT = 60.0f;
 const ImVec4 FAILURE_COLOUR(1.0f, 0.45f, 0.35f, 1.0f);
 const ImVec4 KEPT_COLOUR(1.0f, 0.85f, 0.2f, 1.0f);
 
+// Where the held-back releases of special keys start, above the character codes.
+constexpr int SPECIAL_KEY_BASE = 256;
+
 bool panelStarted = false;
 
 // ImGui's context, with no settings file in the author's folder, and its GLUT and OpenGL 2
@@ -262,6 +265,42 @@ void drawPanelWindow()
     ImGui::End();
 }
 
+// The key releases due, handed to ImGui before a frame starts (never within one, which would
+// change the modifiers under its widgets); those since the latest frame become due at the next.
+void releaseKeys()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    for (const int key : app.panelKeyReleasesDue) {
+        if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown))
+            io.KeysDown[key] = false;
+    }
+    if (!app.panelKeyReleasesDue.empty()) {
+        io.KeyCtrl = (app.panelModifiersAfterRelease & GLUT_ACTIVE_CTRL) != 0;
+        io.KeyShift = (app.panelModifiersAfterRelease & GLUT_ACTIVE_SHIFT) != 0;
+        io.KeyAlt = (app.panelModifiersAfterRelease & GLUT_ACTIVE_ALT) != 0;
+    }
+    app.panelKeyReleasesDue.swap(app.panelKeyReleases);
+    app.panelKeyReleases.clear();
+}
+
+// The modifier bit a released special key takes away; 0 for any other key.
+int modifierOf(int specialKey)
+{
+    const struct {
+        int key;
+        int bit;
+    } MODIFIER_KEYS[] = {
+        {GLUT_KEY_SHIFT_L, GLUT_ACTIVE_SHIFT}, {GLUT_KEY_SHIFT_R, GLUT_ACTIVE_SHIFT},
+        {GLUT_KEY_CTRL_L, GLUT_ACTIVE_CTRL},   {GLUT_KEY_CTRL_R, GLUT_ACTIVE_CTRL},
+        {GLUT_KEY_ALT_L, GLUT_ACTIVE_ALT},     {GLUT_KEY_ALT_R, GLUT_ACTIVE_ALT},
+    };
+    for (const auto& entry : MODIFIER_KEYS) {
+        if (entry.key == specialKey)
+            return entry.bit;
+    }
+    return 0;
+}
+
 // The panel and the mark over the picture, drawn by ImGui's fixed-function backend: no program, no
 // texture but its own on unit 0, an untouched texture matrix.
 void drawOverlay()
@@ -270,9 +309,12 @@ void drawOverlay()
     const bool marked = app.showingKeptBuild;
     if (!shown) {
         app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
-        if (!marked)
+        if (!marked) {
+            releaseKeys();
             return;
+        }
     }
+    releaseKeys();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
     if (shown)
@@ -339,9 +381,12 @@ void onPanelKey(unsigned char key, int x, int y)
         onKey(key, x, y);
 }
 
-void onPanelKeyUp(unsigned char key, int x, int y)
+// ImGui sees a key as it stands at a frame: a key pressed and released between two frames would
+// never be down for it (Escape or Enter in a field), so the release waits for the next frame.
+void onPanelKeyUp(unsigned char key, int, int)
 {
-    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    app.panelKeyReleases.push_back(key);
+    app.panelModifiersAfterRelease = glutGetModifiers();
 }
 
 void onPanelSpecialKey(int key, int x, int y)
@@ -357,9 +402,10 @@ void onPanelSpecialKey(int key, int x, int y)
         onSpecialKey(key, x, y);
 }
 
-void onPanelSpecialKeyUp(int key, int x, int y)
+void onPanelSpecialKeyUp(int key, int, int)
 {
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    app.panelKeyReleases.push_back(SPECIAL_KEY_BASE + key);
+    app.panelModifiersAfterRelease = glutGetModifiers() & ~modifierOf(key);
 }
 
 // A press over the panel, and its release, are the panel's; the viewer sees every other.

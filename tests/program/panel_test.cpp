@@ -43,10 +43,15 @@ bool differInPanel(const Image& a, const Image& b)
     return differIn(a, b, PANEL_LEFT, PANEL_RIGHT, PANEL_TOP, PANEL_BOTTOM);
 }
 
-// The lines printed from a given line on, sorted: the GL lists a program's uniforms in its own order.
+// The --uniform lines printed from a given line on, sorted: the GL lists a program's uniforms in its
+// own order, and a rebuild's frame cost line may come between them.
 std::vector<std::string> sortedFrom(const std::vector<std::string>& lines, std::size_t from)
 {
-    std::vector<std::string> tail(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
+    std::vector<std::string> tail;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].rfind("--uniform ", 0) == 0)
+            tail.push_back(lines[i]);
+    }
     std::sort(tail.begin(), tail.end());
     return tail;
 }
