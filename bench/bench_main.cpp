@@ -4,6 +4,7 @@
 #include "bench_frame.h"
 #include "bench_png.h"
 #include "bench_model.h"
+#include "bench_panel.h"
 #include "bench_reload.h"
 #include "bench_resources.h"
 #include "bench_support.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     registerWatchBenchmarks();
     registerModelBenchmarks();
     registerFeedingBenchmarks();
+    registerPanelBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -7,6 +7,7 @@
 #include "decode/decode.h"
 #include "input/input.h"
 #include "options/options.h"
+#include "panel/panel.h"
 #include "render/render.h"
 #include "resources/shader_program.h"
 #include "watch/watch.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv)
         printLine(problem);
     setViewerDefaults();
     registerHandlers();
+    // --panel: its handlers stand in front of the viewer's, which they call.
+    if (app.options->panel)
+        registerPanelHandlers();
     glutMainLoop();
 
     std::cerr << std::endl << "Done." << std::endl;

@@ -30,6 +30,7 @@ void forgetGlObjects()
     app.goodProgram.release();
     app.texture2D.release();
     app.cubeMapTexture.release();
+    app.frameCost.forget();
     for (AuthorTexture& texture : app.authorTextures) {
         texture.texture2D.release();
         texture.cubeMap.release();

@@ -3,8 +3,10 @@
 
 #include "build/build.h"
 #include "conventions/scene.h"
+#include "cost/frame_cost.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
+#include "values/live_values.h"
 
 #include <GL/glew.h>
 
@@ -109,6 +111,36 @@ struct AppState {
     // How many images asked for (the 2D texture, the cube map's faces, the --texture images) did
     // not load; they are drawn as empty textures.
     std::int32_t imagesNotLoaded = 0;
+
+    // With --keep-good: the local time (HH:MM:SS) of the latest build that succeeded, whose program
+    // is the one in use after a failure (empty until one succeeds), and whether the latest build
+    // failed so that the picture is that kept build's.
+    std::string goodBuildTime;
+    bool showingKeptBuild = false;
+
+    // With --panel: whether it shows (F2), the values of the program's own uniforms, the program
+    // generation they were last set on and whether one changed since, and the frame cost.
+    bool panelShown = true;
+    std::vector<LiveValue> liveValues;
+    std::uint64_t valuesGeneration = 0;
+    bool valuesChanged = false;
+    FrameCost frameCost;
+    // The panel's window as last drawn, window pixels from the top-left corner, and whether the
+    // button press under way began over it (its drag and release stay the panel's).
+    float panelLeft = 0.0f;
+    float panelTop = 0.0f;
+    float panelRight = 0.0f;
+    float panelBottom = 0.0f;
+    bool pressOnPanel = false;
+    // Keys released since the panel's latest frame, held back until a frame has seen them down
+    // (character keys by their code, special keys by 256 and theirs), those due at the next frame,
+    // and the modifiers held after the latest release (GLUT's bits).
+    std::vector<int> panelKeyReleases;
+    std::vector<int> panelKeyReleasesDue;
+    int panelModifiersAfterRelease = 0;
+    // The #iUniform annotations and the problems with them of the build whose program is in use.
+    std::vector<UniformAnnotation> annotations;
+    std::vector<std::string> annotationProblems;
 
     // Whether the one-time graphics start-up has run.
     std::int32_t graphicsStarted = 0;

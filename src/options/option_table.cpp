@@ -105,6 +105,20 @@ bool takeWatch(Options& options, const std::string&, std::string&)
     return true;
 }
 
+bool takeKeepGood(Options& options, const std::string&, std::string&)
+{
+    options.keepGood = true;
+    return true;
+}
+
+// The panel shows the last good picture beside the failed build's diagnostics, so it keeps it.
+bool takePanel(Options& options, const std::string&, std::string&)
+{
+    options.panel = true;
+    options.keepGood = true;
+    return true;
+}
+
 bool takeUniform(Options& options, const std::string& value, std::string& why)
 {
     NamedValue uniform;
@@ -310,6 +324,21 @@ const std::vector<OptionRule>& optionRules()
          "diagnostics in gcc's form (path:line:column: error: message), as tesmorel-render --check "
          "writes them.",
          VIEWER, takeWatch},
+        {"--keep-good", nullptr, "keep the last good program drawing when a build fails",
+         "The failed build's report is printed as always, then \"Kept the last good build (from "
+         "HH:MM:SS)\", the local time of that build. The next build that succeeds replaces it. Until "
+         "a first build succeeds, a failed one draws as it does without this option.",
+         VIEWER, takeKeepGood},
+        {"--panel", nullptr, "show a panel over the picture (F2 shows or hides it); implies --keep-good",
+         "The panel has three parts. Build: the latest report, a failure's diagnostics as "
+         "file:line:col: message, and a mark when the picture is the last good build's. Values: a "
+         "control for every active uniform that neither the scene nor --texture feeds, starting from "
+         "--uniform, else the #iUniform annotation's default, else 0, and kept across rebuilds; F3 "
+         "prints them as --uniform options. Frame cost: the time the GL takes per frame, with its "
+         "median; once a rebuilt program has drawn 30 frames the change is printed, as in "
+         "\"Frame cost: 2.10 ms -> 3.42 ms (+63%)\". Keys typed into the panel's fields and pointer "
+         "actions over it do not reach the viewer.",
+         VIEWER, takePanel},
         {"--object", "teapot|cube|sphere|model", "the object drawn (teapot)",
          "model needs --model.", RENDERER, takeObject},
         {"--time", "T", "the value of the uniform Time (0)", nullptr, RENDERER, takeTime},

@@ -59,6 +59,8 @@ struct Options {
 
     // The viewer.
     bool watch = false;
+    bool keepGood = false; // --keep-good, or --panel
+    bool panel = false;    // --panel
 
     // The renderer's scene and picture.
     int objectIndex = 0;

@@ -8,6 +8,7 @@
 #include "uniforms/uniforms.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,24 @@ bool printStage(const StepReport& step, const StageResult& stage)
     else
         printStep(step, mapLog(stage.compileLog, stage.lineMap), stage.compiled);
     return true;
+}
+
+// The local time now, as HH:MM:SS.
+std::string clockTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+// With --keep-good, whether a build's program stays out of use: it failed to compile or link
+// while an earlier build succeeded. A file that could not be read is left to the usual rule.
+bool keepsGoodProgram(const BuildResult& result)
+{
+    return app.options->keepGood && !app.goodBuildTime.empty() && result.program && !result.built();
 }
 
 // The pair's path without an extension. Both files are read from one place: the working
@@ -106,11 +125,19 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
         }
     }
 
+    // With --keep-good a failed build leaves the last good program drawing, and says so.
+    const bool keep = keepsGoodProgram(result);
+    if (keep)
+        printLine("Kept the last good build (from " + app.goodBuildTime + ")");
+    app.showingKeptBuild = keep;
+    if (result.built())
+        app.goodBuildTime = clockTime();
+
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
     // A program that has drawn a frame within the limit is kept aside, with its feed, until the
     // new one has too; the program kept goes on being fed as its own build planned.
-    if (result.program || result.extensionsMissing) {
+    if (!keep && (result.program || result.extensionsMissing)) {
         if (app.programProven) {
             app.goodProgram = std::move(app.program);
             app.goodFeed = std::move(app.lastBuild.feed);
@@ -123,7 +150,7 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
     }
 
     // The --texture images go on their units, to the targets the new program's samplers want.
-    if (result.linked) {
+    if (result.linked && !keep) {
         app.authorTextures.resize(result.samplerTargets.size());
         for (std::size_t i = 0; i < app.authorTextures.size(); ++i) {
             app.authorTextures[i].unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(i);

@@ -187,3 +187,18 @@ AuthorSettingsResult applyAuthorSettings(GLhandleARB program, const std::string&
     glUseProgramObjectARB(previous);
     return result;
 }
+
+// The program's active uniforms.
+std::vector<ActiveUniform> programUniforms(GLhandleARB program)
+{
+    return activeUniforms(program);
+}
+
+// Hands a value of the type to the GL at a location of the program in use.
+void setUniformValue(GLint location, GLenum type, const UniformValue& value)
+{
+    for (const UniformSetter& setter : UNIFORM_SETTERS) {
+        if (setter.type == type)
+            setter.set(location, value);
+    }
+}

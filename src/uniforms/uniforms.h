@@ -2,6 +2,7 @@
 #pragma once
 
 #include "options/options.h"
+#include "uniforms/uniform_value.h"
 
 #include <GL/glew.h>
 
@@ -26,3 +27,10 @@ struct AuthorSettingsResult {
 AuthorSettingsResult applyAuthorSettings(GLhandleARB program, const std::string& pairPath,
                                          const std::vector<NamedValue>& uniforms,
                                          const std::vector<NamedValue>& textures);
+
+// The program's active uniforms, as the GL lists them after the link.
+std::vector<ActiveUniform> programUniforms(GLhandleARB program);
+
+// Hands a value of the type to the GL at a location of the program in use; a type --uniform
+// cannot set is left alone.
+void setUniformValue(GLint location, GLenum type, const UniformValue& value);

@@ -226,6 +226,16 @@ TEST(Options, HelpEndOfOptionsAndGlutOptions)
                  "--watch", "sky.png"});
     EXPECT_FALSE(viewer.refused);
     EXPECT_TRUE(viewer.options.watch);
+    EXPECT_FALSE(viewer.options.keepGood);
+
+    // --panel keeps the last good build as --keep-good does; --keep-good alone shows no panel.
+    const ParsedOptions keeping = parseOptions(VIEWER, {"--keep-good", "flat"});
+    EXPECT_TRUE(keeping.options.keepGood);
+    EXPECT_FALSE(keeping.options.panel);
+    const ParsedOptions panel = parseOptions(VIEWER, {"flat", "--panel"});
+    EXPECT_TRUE(panel.options.keepGood);
+    EXPECT_TRUE(panel.options.panel);
+    EXPECT_TRUE(parseOptions(RENDERER, {"--panel"}).refused);
     EXPECT_EQ(viewer.options.positional, (Positional{"phong", "sky.png"}));
 
     const ParsedOptions renderer = parseOptions(RENDERER, {"-geometry", "320x240"});

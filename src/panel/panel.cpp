@@ -1,0 +1,506 @@
+// --panel: the ImGui window over the picture, the values it sets, and the handlers that share the
+// keys and the pointer with the viewer's own.
+#include "panel/panel.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "diagnostics/diagnostics.h"
+#include "input/input.h"
+#include "render/render.h"
+#include "resources/shader_program.h"
+#include "uniforms/uniforms.h"
+
+#include <GL/freeglut.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr float PANEL_MARGIN = 8.0f;
+constexpr float PANEL_WIDTH = 380.0f;
+constexpr float PANEL_HEIGHT = 460.0f;
+constexpr float VALUES_HEIGHT = 180.0f;
+constexpr float GRAPH_HEIGHT = 60.0f;
+const ImVec4 FAILURE_COLOUR(1.0f, 0.45f, 0.35f, 1.0f);
+const ImVec4 KEPT_COLOUR(1.0f, 0.85f, 0.2f, 1.0f);
+
+// Where the held-back releases of special keys start, above the character codes.
+constexpr int SPECIAL_KEY_BASE = 256;
+
+bool panelStarted = false;
+
+// ImGui's context, with no settings file in the author's folder, and its GLUT and OpenGL 2
+// backends; once, with the window's context current.
+void startPanel()
+{
+    if (panelStarted)
+        return;
+    panelStarted = true;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    // A drag in the panel's body is no move of it: only its title bar moves it.
+    ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
+    ImGui::StyleColorsDark();
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    ImGui_ImplGLUT_ReshapeFunc(app.windowWidth, app.windowHeight);
+    app.frameCost.start();
+}
+
+// What the program holds in a uniform's element: its initializer's value, else 0.
+UniformValue heldValue(const std::string& name, const UniformType& type)
+{
+    const GLhandleARB program = app.program.get();
+    const GLint location = glGetUniformLocationARB(program, name.c_str());
+    UniformValue value;
+    std::vector<GLfloat> floats(16, 0.0f);
+    std::vector<GLint> integers(16, 0);
+    const std::size_t count = static_cast<std::size_t>(type.components);
+    if (type.kind == UniformKind::Float || type.kind == UniformKind::Matrix) {
+        glGetUniformfvARB(program, location, floats.data());
+        value.floats.assign(floats.begin(), floats.begin() + static_cast<long>(count));
+    } else {
+        glGetUniformivARB(program, location, integers.data());
+        value.integers.assign(integers.begin(), integers.begin() + static_cast<long>(count));
+    }
+    return value;
+}
+
+// The program's own uniforms taken again after a new program came into use; the values of the
+// same name and type are kept. The annotations are those of the build that made the program.
+void takeNewProgram()
+{
+    if (app.valuesGeneration == app.programSerial)
+        return;
+    app.annotations.clear();
+    app.annotationProblems.clear();
+    for (const StageResult* stage : {&app.lastBuild.vertex, &app.lastBuild.fragment}) {
+        if (!stage->readWhole)
+            continue;
+        DirectiveReading reading = readDirectives(stage->source, stage->path, false);
+        for (UniformAnnotation& annotation : reading.uniforms)
+            app.annotations.push_back(std::move(annotation));
+        for (std::string& problem : reading.problems)
+            app.annotationProblems.push_back(std::move(problem));
+    }
+    std::vector<ActiveUniform> active;
+    if (app.program && app.lastBuild.linked)
+        active = programUniforms(app.program.get());
+    app.liveValues = liveValuesFor(active, app.liveValues, *app.options, app.annotations, heldValue);
+    app.valuesChanged = true;
+}
+
+// The values handed to the program in use, when a control moved or the program is new; the
+// program in use before is in use after.
+void setLiveValues()
+{
+    takeNewProgram();
+    if (!app.valuesChanged || !app.program || glUseProgramObjectARB == nullptr)
+        return;
+    const GLhandleARB program = app.program.get();
+    const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
+    glUseProgramObjectARB(program);
+    for (const LiveValue& live : app.liveValues)
+        setUniformValue(glGetUniformLocationARB(program, live.name.c_str()), live.type->type, live.value);
+    glUseProgramObjectARB(previous);
+    app.valuesGeneration = app.programSerial;
+    app.valuesChanged = false;
+}
+
+// The latest build: its verdict, a failure's diagnostics in file:line:col: form, the settings'
+// lines and the annotations' problems.
+void drawBuildSection()
+{
+    const BuildResult& build = app.lastBuild;
+    if (build.built()) {
+        ImGui::TextUnformatted("Built: compiled and linked");
+    } else {
+        ImGui::TextColored(FAILURE_COLOUR, "Failed: %s", buildProblem(build).c_str());
+        if (app.showingKeptBuild)
+            ImGui::TextColored(KEPT_COLOUR, "Drawing the last good build (from %s)", app.goodBuildTime.c_str());
+    }
+    std::vector<Diagnostic> diagnostics;
+    for (const StageResult* stage : {&build.vertex, &build.fragment}) {
+        const std::vector<Diagnostic> read = readLog(stage->compileLog, stage->path);
+        diagnostics.insert(diagnostics.end(), read.begin(), read.end());
+    }
+    const std::string pair = build.fragment.path.substr(0, build.fragment.path.rfind('.'));
+    const std::vector<Diagnostic> linkRead = readLog(build.linkLog, pair);
+    diagnostics.insert(diagnostics.end(), linkRead.begin(), linkRead.end());
+    for (const Diagnostic& diagnostic : diagnostics) {
+        const std::string line = formatDiagnostic(diagnostic, DiagnosticFormat::Gcc);
+        const bool error = diagnostic.severity == Severity::Error;
+        if (error)
+            ImGui::PushStyleColor(ImGuiCol_Text, FAILURE_COLOUR);
+        ImGui::TextWrapped("%s", line.c_str());
+        if (error)
+            ImGui::PopStyleColor();
+    }
+    for (const std::string& line : build.settingLines)
+        ImGui::TextWrapped("%s", line.c_str());
+    for (const std::string& line : app.annotationProblems)
+        ImGui::TextWrapped("%s", line.c_str());
+}
+
+// One value's control, by its type; true when the author moved it.
+bool drawControl(LiveValue& live)
+{
+    const char* label = live.name.c_str();
+    const int count = live.type->components;
+    const float low = static_cast<float>(live.minimum);
+    const float high = static_cast<float>(live.maximum);
+    switch (live.type->kind) {
+    case UniformKind::Float:
+        if (count == 1)
+            return ImGui::SliderFloat(label, live.value.floats.data(), low, high);
+        if (live.colour && count == 3)
+            return ImGui::ColorEdit3(label, live.value.floats.data());
+        if (live.colour && count == 4)
+            return ImGui::ColorEdit4(label, live.value.floats.data());
+        return ImGui::DragScalarN(label, ImGuiDataType_Float, live.value.floats.data(), count,
+                                  std::max((high - low) / 200.0f, 0.001f));
+    case UniformKind::Matrix:
+        return ImGui::DragScalarN(label, ImGuiDataType_Float, live.value.floats.data(), count, 0.01f);
+    case UniformKind::Int:
+        if (count == 1)
+            return ImGui::SliderInt(label, live.value.integers.data(), static_cast<int>(live.minimum),
+                                    static_cast<int>(live.maximum));
+        return ImGui::DragScalarN(label, ImGuiDataType_S32, live.value.integers.data(), count, 0.1f);
+    case UniformKind::Bool: {
+        bool moved = false;
+        for (int i = 0; i < count; ++i) {
+            bool on = live.value.integers[static_cast<std::size_t>(i)] != 0;
+            if (i > 0)
+                ImGui::SameLine();
+            ImGui::PushID(i);
+            if (ImGui::Checkbox(i + 1 == count ? label : "", &on)) {
+                live.value.integers[static_cast<std::size_t>(i)] = on ? 1 : 0;
+                moved = true;
+            }
+            ImGui::PopID();
+        }
+        return moved;
+    }
+    case UniformKind::Sampler:
+        break;
+    }
+    return false;
+}
+
+// A control for every value, in a region of its own that scrolls.
+void drawValuesSection()
+{
+    if (app.liveValues.empty()) {
+        ImGui::TextUnformatted("No uniforms of the shader's own");
+        return;
+    }
+    const float rowsHeight = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(app.liveValues.size());
+    ImGui::BeginChild("values", ImVec2(0.0f, std::min(VALUES_HEIGHT, rowsHeight + PANEL_MARGIN)));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(app.liveValues.size()));
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            ImGui::PushID(row);
+            if (drawControl(app.liveValues[static_cast<std::size_t>(row)]))
+                app.valuesChanged = true;
+            ImGui::PopID();
+        }
+    }
+    ImGui::EndChild();
+    ImGui::TextDisabled("F3 prints them as --uniform options");
+}
+
+// The costs of the latest frames as a graph, their median over it.
+void drawCostSection()
+{
+    if (!app.frameCost.available()) {
+        ImGui::TextUnformatted("This GL has no fences: the frame cost cannot be measured");
+        return;
+    }
+    const std::vector<float>& history = app.frameCost.history();
+    char median[48] = {};
+    std::snprintf(median, sizeof median, "median %.2f ms", app.frameCost.median());
+    ImGui::PlotLines("##cost", history.data(), static_cast<int>(history.size()), 0, median, 0.0f,
+                     FLT_MAX, ImVec2(ImGui::GetContentRegionAvail().x, GRAPH_HEIGHT));
+}
+
+// The mark on the picture while it is the last good build's, at its bottom-right corner.
+void drawKeptMark()
+{
+    constexpr ImGuiWindowFlags MARK_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs
+        | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(app.windowWidth) - PANEL_MARGIN,
+                                   static_cast<float>(app.windowHeight) - PANEL_MARGIN),
+                            ImGuiCond_Always, ImVec2(1.0f, 1.0f));
+    ImGui::Begin("##kept", nullptr, MARK_FLAGS);
+    ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.goodBuildTime.c_str());
+    ImGui::End();
+}
+
+// The panel's window; its place on the screen is kept for the pointer's handlers.
+void drawPanelWindow()
+{
+    ImGui::SetNextWindowPos(ImVec2(PANEL_MARGIN, PANEL_MARGIN), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(PANEL_WIDTH, PANEL_HEIGHT), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Tesmorel");
+    if (ImGui::CollapsingHeader("Build", ImGuiTreeNodeFlags_DefaultOpen))
+        drawBuildSection();
+    if (ImGui::CollapsingHeader("Values", ImGuiTreeNodeFlags_DefaultOpen))
+        drawValuesSection();
+    if (ImGui::CollapsingHeader("Frame cost", ImGuiTreeNodeFlags_DefaultOpen))
+        drawCostSection();
+    const ImVec2 corner = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    app.panelLeft = corner.x;
+    app.panelTop = corner.y;
+    app.panelRight = corner.x + size.x;
+    app.panelBottom = corner.y + size.y;
+    ImGui::End();
+}
+
+// The key releases due, handed to ImGui before a frame starts (never within one, which would
+// change the modifiers under its widgets); those since the latest frame become due at the next.
+void releaseKeys()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    for (const int key : app.panelKeyReleasesDue) {
+        if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown))
+            io.KeysDown[key] = false;
+    }
+    if (!app.panelKeyReleasesDue.empty()) {
+        io.KeyCtrl = (app.panelModifiersAfterRelease & GLUT_ACTIVE_CTRL) != 0;
+        io.KeyShift = (app.panelModifiersAfterRelease & GLUT_ACTIVE_SHIFT) != 0;
+        io.KeyAlt = (app.panelModifiersAfterRelease & GLUT_ACTIVE_ALT) != 0;
+    }
+    app.panelKeyReleasesDue.swap(app.panelKeyReleases);
+    app.panelKeyReleases.clear();
+}
+
+// The modifier bit a released special key takes away; 0 for any other key.
+int modifierOf(int specialKey)
+{
+    const struct {
+        int key;
+        int bit;
+    } MODIFIER_KEYS[] = {
+        {GLUT_KEY_SHIFT_L, GLUT_ACTIVE_SHIFT}, {GLUT_KEY_SHIFT_R, GLUT_ACTIVE_SHIFT},
+        {GLUT_KEY_CTRL_L, GLUT_ACTIVE_CTRL},   {GLUT_KEY_CTRL_R, GLUT_ACTIVE_CTRL},
+        {GLUT_KEY_ALT_L, GLUT_ACTIVE_ALT},     {GLUT_KEY_ALT_R, GLUT_ACTIVE_ALT},
+    };
+    for (const auto& entry : MODIFIER_KEYS) {
+        if (entry.key == specialKey)
+            return entry.bit;
+    }
+    return 0;
+}
+
+// The panel and the mark over the picture, drawn by ImGui's fixed-function backend: no program, no
+// texture but its own on unit 0, an untouched texture matrix.
+void drawOverlay()
+{
+    const bool shown = app.panelShown;
+    const bool marked = app.showingKeptBuild;
+    if (!shown) {
+        app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
+        if (!marked) {
+            releaseKeys();
+            return;
+        }
+    }
+    releaseKeys();
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGLUT_NewFrame();
+    if (shown)
+        drawPanelWindow();
+    if (marked)
+        drawKeptMark();
+    ImGui::Render();
+
+    // The scene's program and textures put aside for the backend, which knows none of them.
+    if (glUseProgramObjectARB != nullptr)
+        glUseProgramObjectARB(0);
+    if (glActiveTexture != nullptr) {
+        glActiveTexture(GL_TEXTURE1);
+        glDisable(GL_TEXTURE_2D);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+}
+
+// Whether a window point is over the panel as last drawn.
+bool overPanel(int x, int y)
+{
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(y);
+    return app.panelShown && px >= app.panelLeft && px < app.panelRight && py >= app.panelTop && py < app.panelBottom;
+}
+
+// Whether the panel takes the pointer at this point: over its window as last drawn, or with one
+// of its pop-ups (a colour picker) open, which a press anywhere closes. ImGui's own WantCaptureMouse
+// is not asked: it dates from the latest frame, and the pointer may have left the panel since.
+bool panelTakesPointer(int x, int y)
+{
+    return app.panelShown && (overPanel(x, y) || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+}
+
+// Whether the panel takes the keys: one of its fields is being typed in.
+bool panelTakesKeys()
+{
+    return app.panelShown && ImGui::GetIO().WantCaptureKeyboard;
+}
+
+void togglePanel()
+{
+    app.panelShown = !app.panelShown;
+}
+
+// The panel's own keys, which work whatever has the focus.
+const struct PanelKey {
+    int key;
+    void (*action)();
+} PANEL_KEYS[] = {
+    {GLUT_KEY_F2, togglePanel},
+    {GLUT_KEY_F3, printLiveValues},
+};
+
+void onPanelKey(unsigned char key, int x, int y)
+{
+    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    if (!panelTakesKeys())
+        onKey(key, x, y);
+}
+
+// ImGui sees a key as it stands at a frame: a key pressed and released between two frames would
+// never be down for it (Escape or Enter in a field), so the release waits for the next frame.
+void onPanelKeyUp(unsigned char key, int, int)
+{
+    app.panelKeyReleases.push_back(key);
+    app.panelModifiersAfterRelease = glutGetModifiers();
+}
+
+void onPanelSpecialKey(int key, int x, int y)
+{
+    for (const PanelKey& entry : PANEL_KEYS) {
+        if (entry.key == key) {
+            entry.action();
+            return;
+        }
+    }
+    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    if (!panelTakesKeys())
+        onSpecialKey(key, x, y);
+}
+
+void onPanelSpecialKeyUp(int key, int, int)
+{
+    app.panelKeyReleases.push_back(SPECIAL_KEY_BASE + key);
+    app.panelModifiersAfterRelease = glutGetModifiers() & ~modifierOf(key);
+}
+
+// A press over the panel, and its release, are the panel's; the viewer sees every other.
+void onPanelMouseButton(int button, int state, int x, int y)
+{
+    // The modifiers held at a press, which the GLUT backend reads only at key events: Ctrl and a
+    // click turn a slider into a text field.
+    const int modifiers = glutGetModifiers();
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
+    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    if (state == GLUT_DOWN)
+        app.pressOnPanel = panelTakesPointer(x, y);
+    const bool panels = app.pressOnPanel;
+    if (state == GLUT_UP)
+        app.pressOnPanel = false;
+    if (!panels)
+        onMouseButton(button, state, x, y);
+    glutPostRedisplay();
+}
+
+// The wheel scrolls the panel over it; elsewhere it reaches the viewer as the buttons it is.
+void onPanelWheel(int wheel, int direction, int x, int y)
+{
+    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
+    if (panelTakesPointer(x, y))
+        return;
+    const int button = direction > 0 ? 3 : 4;
+    onMouseButton(button, GLUT_DOWN, x, y);
+    onMouseButton(button, GLUT_UP, x, y);
+}
+
+void onPanelDrag(int x, int y)
+{
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    if (!app.pressOnPanel)
+        onMouseDrag(x, y);
+}
+
+void onPanelPassive(int x, int y)
+{
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    if (!overPanel(x, y))
+        onMousePassive(x, y);
+}
+
+void onPanelReshape(int width, int height)
+{
+    if (panelStarted)
+        ImGui_ImplGLUT_ReshapeFunc(width, height);
+    onReshape(width, height);
+}
+} // namespace
+
+// The start-up once, the values, the scene between the frame cost's marks, the panel, the swap.
+void displayFrameWithPanel()
+{
+    startGraphics();
+    startPanel();
+    setLiveValues();
+
+    // The scene alone is timed: its fence goes in before the panel is drawn.
+    app.frameCost.frameStarting(app.programSerial);
+    drawScene();
+    app.frameCost.frameSubmitted();
+
+    drawOverlay();
+    glutSwapBuffers();
+
+    // The frames whose fences signalled, and what a rebuild did once its program has drawn enough.
+    app.frameCost.poll();
+    if (const std::optional<std::string> change = app.frameCost.rebuildChange())
+        printLine(*change);
+}
+
+// The panel's handlers in place of the viewer's.
+void registerPanelHandlers()
+{
+    glutDisplayFunc(displayFrameWithPanel);
+    glutReshapeFunc(onPanelReshape);
+    glutMouseFunc(onPanelMouseButton);
+    glutMouseWheelFunc(onPanelWheel);
+    glutMotionFunc(onPanelDrag);
+    glutPassiveMotionFunc(onPanelPassive);
+    glutKeyboardFunc(onPanelKey);
+    glutKeyboardUpFunc(onPanelKeyUp);
+    glutSpecialFunc(onPanelSpecialKey);
+    glutSpecialUpFunc(onPanelSpecialKeyUp);
+}
+
+// The current values as options, one a line.
+void printLiveValues()
+{
+    for (const LiveValue& live : app.liveValues)
+        printLine(uniformOption(live));
+}
