@@ -1,7 +1,7 @@
 // The one program-wide record of the viewer's state: every handler reads and writes it directly.
 #pragma once
 
-#include "build/build.h"
+#include "shader_build/build.h"
 #include "conventions/scene.h"
 #include "cost/frame_cost.h"
 #include "gl/gl_objects.h"

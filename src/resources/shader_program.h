@@ -2,7 +2,7 @@
 // on standard output and taken into the record.
 #pragma once
 
-#include "build/build.h"
+#include "shader_build/build.h"
 
 #include <string>
 

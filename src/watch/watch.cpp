@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "resources/shader_program.h"
-#include "build/source_file.h"
+#include "shader_build/source_file.h"
 #include "watch/file_changes.h"
 #include "watch/save_rules.h"
 

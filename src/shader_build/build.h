@@ -2,7 +2,7 @@
 // and the linker said, the program, and what the author's settings gave. It prints nothing.
 #pragma once
 
-#include "build/feeding.h"
+#include "shader_build/feeding.h"
 #include "diagnostics/diagnostics.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"

@@ -1,6 +1,6 @@
 // The feed of a program: attribute locations bound before the link, the plan made after it (what
 // each active attribute and uniform gets), and the author's values for uniform-block members.
-#include "build/feeding.h"
+#include "shader_build/feeding.h"
 
 #include "conventions/source_facts.h"
 #include "uniforms/uniform_value.h"

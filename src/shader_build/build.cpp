@@ -1,7 +1,7 @@
 // The shader pair built into a program, every step recorded in the result and nothing printed.
-#include "build/build.h"
+#include "shader_build/build.h"
 
-#include "build/source_file.h"
+#include "shader_build/source_file.h"
 #include "conventions/shader_plan.h"
 #include "conventions/source_facts.h"
 #include "uniforms/uniforms.h"

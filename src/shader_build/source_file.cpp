@@ -1,5 +1,5 @@
 // A shader source file read whole, the one reader of both the build and the watch.
-#include "build/source_file.h"
+#include "shader_build/source_file.h"
 
 #include "sys/regular_file.h"
 
