@@ -127,16 +127,7 @@ BareFed makeBareFed()
     fed.objectColor = glGetUniformLocation(fed.program, "objectColor");
     fed.position = static_cast<GLuint>(glGetAttribLocation(fed.program, "aPos"));
     fed.normal = static_cast<GLuint>(glGetAttribLocation(fed.program, "aNormal"));
-    SceneInputs inputs;
-    inputs.cameraDistance = app.cameraDistance;
-    inputs.cameraPitch = app.cameraPitch;
-    inputs.cameraYaw = app.cameraYaw;
-    inputs.lightDistance = app.lightDistance;
-    inputs.lightYaw = app.lightYaw;
-    inputs.lightPitch = app.lightPitch;
-    inputs.width = app.windowWidth;
-    inputs.height = app.windowHeight;
-    fed.scene = computeSceneQuantities(inputs);
+    fed.scene = computeSceneQuantities(sceneInputs(FrameTime{}));
     return fed;
 }
 

@@ -117,8 +117,17 @@ void bindTextures()
     glMatrixMode(GL_MODELVIEW);
 }
 
-// What the frame's quantities are computed from: the record's camera, light, drawing area and
-// pointer, and the frame's clock.
+// Installs app.program and hands it the time and the two texture units, looked up by name.
+void installProgram()
+{
+    const GLhandleARB program = app.program.get();
+    glUseProgramObjectARB(program);
+    glUniform1fARB(glGetUniformLocationARB(program, "Time"), app.shaderTime);
+    glUniform1iARB(glGetUniformLocationARB(program, "TexCube"), CUBE_MAP_UNIT);
+    glUniform1iARB(glGetUniformLocationARB(program, "Tex2D"), TEXTURE_2D_UNIT);
+}
+} // namespace
+
 SceneInputs sceneInputs(const FrameTime& time)
 {
     SceneInputs inputs;
@@ -139,17 +148,6 @@ SceneInputs sceneInputs(const FrameTime& time)
     std::copy(std::begin(LIGHT_DIFFUSE), std::end(LIGHT_DIFFUSE), inputs.lightColor.begin());
     return inputs;
 }
-
-// Installs app.program and hands it the time and the two texture units, looked up by name.
-void installProgram()
-{
-    const GLhandleARB program = app.program.get();
-    glUseProgramObjectARB(program);
-    glUniform1fARB(glGetUniformLocationARB(program, "Time"), app.shaderTime);
-    glUniform1iARB(glGetUniformLocationARB(program, "TexCube"), CUBE_MAP_UNIT);
-    glUniform1iARB(glGetUniformLocationARB(program, "Tex2D"), TEXTURE_2D_UNIT);
-}
-} // namespace
 
 FrameTime renderFrameTime(double startSeconds, double framesPerSecond, int index)
 {

@@ -40,6 +40,10 @@ struct FrameTime {
     SceneDate date{};
 };
 
+// What a frame's scene quantities are computed from: the record's camera, light, drawing area and
+// pointer, and the frame's clock.
+SceneInputs sceneInputs(const FrameTime& time);
+
 // The frame time of tesmorel-render's frame index: --time plus index / --fps seconds, the date
 // 1 January 2000, 0 h, plus those seconds, so that runs repeat exactly.
 FrameTime renderFrameTime(double startSeconds, double framesPerSecond, int index);

@@ -21,7 +21,8 @@ constexpr double SLOW_FRAME_WAIT = 90.0;
 
 // A fragment stage whose loop never ends, for the pixels of a square of the given side about the
 // window's middle (every pixel when the side is 0); Mesa's software rasteriser stops such a loop
-// only after tens of thousands of turns. The colour, blue, tells its frame from the others.
+// only after tens of thousands of turns, which over a square of 200 pixels takes seconds even on a
+// quiet machine. The colour, blue, tells its frame from the others.
 std::string slowFragmentShader(int side)
 {
     const std::string inSquare = side == 0 ? "true"
@@ -89,7 +90,7 @@ TEST_F(SlowFrameTest, FallsBackToTheLastGoodBuildThenDrawsTheFix)
     // Past the watch's start and its first look at the files.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
 
-    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, slowFragmentShader(60)));
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, slowFragmentShader(200)));
     const std::string line = slowLine(FLAT_SHADER, "drawing the last good build");
     ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) { return timesPrinted(lines, line) == 1; },
                               SLOW_FRAME_WAIT))
@@ -115,7 +116,7 @@ TEST_F(SlowFrameTest, FallsBackToTheLastGoodBuildThenDrawsTheFix)
 TEST_F(SlowFrameTest, DrawsTheObjectWithoutAProgramWhenNoBuildDrew)
 {
     ASSERT_TRUE(scratch_.write("shaders/slow.vs", flatVertexShader()));
-    ASSERT_TRUE(scratch_.write("shaders/slow.fs", slowFragmentShader(60)));
+    ASSERT_TRUE(scratch_.write("shaders/slow.fs", slowFragmentShader(200)));
     ASSERT_NO_FATAL_FAILURE(launchViewer({"--frame-limit", SHORT_LIMIT, SLOW_PAIR}));
     const std::string line = slowLine(SLOW_PAIR, "drawing the object without it");
     ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) { return timesPrinted(lines, line) == 1; },
