@@ -11,7 +11,7 @@ namespace {
 constexpr const char* MESA_EGL_PACKAGE = "libegl-mesa0";
 constexpr const char* MESA_DRIVER_PACKAGE = "libgl1-mesa-dri";
 
-// The latest EGL error as the specification's hexadecimal code, for a line that names it.
+// The latest EGL error as the hexadecimal code EGL's headers give it, for a line that names it.
 std::string eglErrorCode()
 {
     char code[16];
