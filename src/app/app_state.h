@@ -32,6 +32,9 @@ struct AppState {
     // The command line: argv[0] and the three positional arguments.
     std::string programName;
     std::string shaderName = "toon";
+    // The pair's path without an extension when it was named by a file's path that shaders/ does
+    // not lead to (tesmorel-render --check); empty: shaders/<shaderName>.
+    std::string shaderPairPath;
     std::string texture2DPath = "textures/crate.jpg";
     std::string cubeMapBase = "textures/uffizi";
 

@@ -17,25 +17,53 @@ namespace {
 constexpr const char* SHADER_FOLDER = "shaders";
 const char* const PAIR_EXTENSIONS[] = {".vs", ".fs"};
 
-// The pairs to check, each once, in the order first named; the default pair when none is named.
-std::vector<std::string> pairsToCheck(const Options& options)
+// What makes two pairs one: the same name, or paths that lead to the same place.
+std::string pairIdentity(const CheckedPair& pair)
 {
-    std::vector<std::string> pairs;
+    if (pair.path.empty())
+        return "name:" + pair.name;
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(pair.path, error);
+    return "path:" + (error ? pair.path : canonical.string());
+}
+
+// The pairs to check, each once, in the order first named; the default pair when none is named.
+std::vector<CheckedPair> pairsToCheck(const Options& options)
+{
+    std::vector<CheckedPair> pairs;
+    std::vector<std::string> identities;
     for (const std::string& argument : options.positional) {
-        const std::string pair = pairNameOf(argument);
-        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
+        const CheckedPair pair = checkedPairOf(argument);
+        const std::string identity = pairIdentity(pair);
+        if (std::find(identities.begin(), identities.end(), identity) == identities.end()) {
             pairs.push_back(pair);
+            identities.push_back(identity);
+        }
     }
     if (pairs.empty())
-        pairs.push_back(app.shaderName);
+        pairs.push_back({app.shaderName, {}});
     return pairs;
+}
+
+// Whether shaders/ + relative + extension is the file the argument names: a shaders/ folder is
+// here, and the argument is that file, or names no file yet (then the report names it under
+// shaders/, as for a pair named by its name).
+bool shaderFolderLeadsTo(const std::string& relative, const std::string& extension, const std::string& argument)
+{
+    std::error_code error;
+    if (!fs::is_directory(SHADER_FOLDER, error))
+        return false;
+    if (!fs::exists(argument, error))
+        return true;
+    return fs::equivalent(fs::path(SHADER_FOLDER) / (relative + extension), argument, error);
 }
 
 // Builds one pair as F5 does, prints its diagnostics, and says whether it passed the check; its
 // refused settings are added to the count.
-bool checkOnePair(const std::string& pair, const Options& options, int& refused)
+bool checkOnePair(const CheckedPair& pair, const Options& options, int& refused)
 {
-    app.shaderName = pair;
+    app.shaderName = pair.name;
+    app.shaderPairPath = pair.path;
     const BuildResult& build = buildShaderProgramFrom({});
     refused += build.refusedSettings;
 
@@ -55,29 +83,28 @@ bool checkOnePair(const std::string& pair, const Options& options, int& refused)
 } // namespace
 
 // The pair a --check argument names.
-std::string pairNameOf(const std::string& argument)
+CheckedPair checkedPairOf(const std::string& argument)
 {
-    std::string stem = argument;
-    for (const char* extension : PAIR_EXTENSIONS) {
-        if (stem.ends_with(extension)) {
-            stem.resize(stem.size() - std::string(extension).size());
-            break;
-        }
+    for (const std::string extension : PAIR_EXTENSIONS) {
+        if (!argument.ends_with(extension))
+            continue;
+        const std::string stem = argument.substr(0, argument.size() - extension.size());
+        const fs::path folder = fs::absolute(SHADER_FOLDER).lexically_normal();
+        const std::string relative = fs::absolute(stem).lexically_normal().lexically_relative(folder).generic_string();
+        if (!relative.empty() && shaderFolderLeadsTo(relative, extension, argument))
+            return {relative, {}};
+        return {{}, stem};
     }
-    if (stem == argument)
-        return argument;
-    const fs::path folder = fs::absolute(SHADER_FOLDER).lexically_normal();
-    const fs::path relative = fs::absolute(stem).lexically_normal().lexically_relative(folder);
-    return relative.empty() ? stem : relative.generic_string();
+    return {argument, {}};
 }
 
 // Checks every pair the options name in the current GL context.
 CheckTotals checkPairs(const Options& options)
 {
-    const std::vector<std::string> pairs = pairsToCheck(options);
+    const std::vector<CheckedPair> pairs = pairsToCheck(options);
     CheckTotals totals;
     totals.pairs = pairs.size();
-    for (const std::string& pair : pairs) {
+    for (const CheckedPair& pair : pairs) {
         if (!checkOnePair(pair, options, totals.refusedSettings))
             ++totals.failed;
     }

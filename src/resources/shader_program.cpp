@@ -74,10 +74,12 @@ bool keepsGoodProgram(const BuildResult& result)
     return app.options->keepGood && !app.goodBuildTime.empty() && result.program && !result.built();
 }
 
-// The pair's path without an extension. Both files are read from one place: the working
-// directory, or the installed data folder when the fragment file is only there.
+// The pair's path without an extension. Both files are read from one place: the path given, the
+// working directory, or the installed data folder when the fragment file is only there.
 std::string pairPath()
 {
+    if (!app.shaderPairPath.empty())
+        return app.shaderPairPath;
     return locateDataFile(std::string("shaders/") + app.shaderName, FRAGMENT_EXTENSION);
 }
 } // namespace

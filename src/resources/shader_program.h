@@ -7,7 +7,8 @@
 #include <string>
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
-// the working directory, or in the installed data folder when the pair's fragment file is only there.
+// the working directory, or in the installed data folder when the pair's fragment file is only there;
+// the record's shaderPairPath followed by the extension when that is set.
 std::string shaderFilePath(const char* extension);
 
 // Prints the build report of a result on standard output: the header, each stage's Ok line or

@@ -209,6 +209,38 @@ TEST(Check, WarningShowsAtEveryBuild)
             << label << "\n" << second.out;
     }
 }
+
+// A pair named by the path of one of its files, from a folder with no shaders/ of its own: an
+// absolute path, a relative one leading out of the folder, and the other file of a pair already
+// named (built once); each report and diagnostic names the files as the paths were given, and a
+// missing file is one failed pair.
+TEST(Check, PathNamesItsPairWhereverItIs)
+{
+    const ScratchFolder folder;
+    const std::string fixtures = std::string(TESMOREL_SOURCE_DIRECTORY) + "/tests/gallery/fixtures/";
+    const std::string warning = fixtures + "warning.fs";
+    const std::string relativeBroken
+        = std::filesystem::relative(fixtures + "compile_error.vs", folder.path).generic_string();
+    ASSERT_EQ(relativeBroken.rfind("../", 0), 0u) << relativeBroken;
+
+    const ChildResult result = runChild(
+        {"bash", "-c", "cd \"$1\" && shift && exec \"$@\"", "check", folder.path.string(), RENDER_PROGRAM, "--check",
+         warning, relativeBroken, fixtures + "warning.vs", "absent.fs"},
+        {{"DISPLAY", privateDisplay()}});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    const std::vector<std::string> out = linesOf(result.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "3 pairs: 1 built, 2 failed") << result.out;
+    EXPECT_NE(result.out.find("Could not open absent.fs for reading\n"), std::string::npos) << result.out;
+    const std::string brokenPair = relativeBroken.substr(0, relativeBroken.size() - 3);
+    expectLinesMatch(result.err, {
+        literal(warning + ":3:12: warning: ") + ".*GL_TESMOREL_unknown.*",
+        literal(brokenPair + ".fs:6:") + R"(\d+: error: .+)",
+        literal(brokenPair + ": error: ") + ".+",
+        literal("absent.fs: error: could not open the file for reading"),
+    });
+}
+
 // The regular files under a folder, however deep.
 std::size_t filesUnder(const std::filesystem::path& folder)
 {
