@@ -1,5 +1,6 @@
 // A stage's source assembled from fixture files in a scratch folder: the text handed to the GL, the
 // origin of each of its lines, the files read, and one error line for every kind of bad input.
+#include "scratch_files.h"
 #include "source/assembly.h"
 
 #include <gtest/gtest.h>
@@ -17,45 +18,13 @@
 namespace {
 namespace fs = std::filesystem;
 
-using Files = std::map<std::string, std::string>;
+using Files = FixtureFiles;
 using Lines = std::vector<std::string>;
 
 // Every test works in a fresh scratch folder, the working directory while it runs, so that the
 // paths in the results read as an author's would.
 class Assembly : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/tesmorel-assembly-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        fs::current_path(scratch_);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
-    }
-
-    // Empties the scratch folder for the next case.
-    static void clear()
-    {
-        for (const fs::directory_entry& entry : fs::directory_iterator("."))
-            fs::remove_all(entry.path());
-    }
-
-    // Writes the fixture files, folders made as needed.
-    static void write(const Files& files)
-    {
-        for (const auto& [path, text] : files) {
-            if (fs::path(path).has_parent_path())
-                fs::create_directories(fs::path(path).parent_path());
-            std::ofstream(path, std::ios::binary) << text;
-        }
-    }
-
     // Assembles the main file as the build would, from its bytes on disk.
     static AssembledSource assemble(const std::string& path, const std::vector<std::string>& dirs = {},
                                     const std::string& prelude = "", const std::string& forcedVersion = "",
@@ -66,9 +35,8 @@ protected:
         return assembleSource({path, bytes, dirs, prelude, forcedVersion, epilogue});
     }
 
-private:
-    fs::path previous_;
-    fs::path scratch_;
+    // Emptied between the cases of a table.
+    ScratchWorkingFolder scratch_{"tesmorel-assembly"};
 };
 
 // The origin of every line as "path:line", or "+" for a line the program added.
@@ -168,8 +136,8 @@ TEST_F(Assembly, PastesIncludesAndKeepsTheOriginOfEveryLine)
     };
     for (const AssemblyCase& entry : cases) {
         SCOPED_TRACE(entry.label);
-        clear();
-        write(entry.files);
+        scratch_.clear();
+        writeFixtureFiles(entry.files);
         const std::string main = entry.files.contains("tree/" + MAIN) ? "tree/" + MAIN : MAIN;
         const AssembledSource source = assemble(main, entry.dirs, entry.prelude, entry.forcedVersion, entry.epilogue);
         EXPECT_EQ(errorLines(source), Lines{});
@@ -188,7 +156,7 @@ TEST_F(Assembly, AFileWithNothingToAddIsHandedOverByteForByte)
     };
     for (const std::string& text : texts) {
         for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
-            write({{MAIN, mark + text}});
+            writeFixtureFiles({{MAIN, mark + text}});
             // A version to force changes nothing when the file has its own.
             const AssembledSource source = assemble(MAIN, {"lib"}, "", text.starts_with("#version") ? "110" : "");
             EXPECT_TRUE(source.byteForByte) << text;
@@ -203,9 +171,9 @@ TEST_F(Assembly, AFileWithNothingToAddIsHandedOverByteForByte)
 
 TEST_F(Assembly, ReadsEveryFileOnceWithItsBytesAsRead)
 {
-    write({{MAIN, "#version 110\n#include \"lib/a.glsl\"\n#include \"lib/b.glsl\"\n#include \"lib/a.glsl\"\n"},
-           {"shaders/lib/a.glsl", "\xEF\xBB\xBF" "a;\n"},
-           {"shaders/lib/b.glsl", "#include \"a.glsl\"\n#include \"../lib/a.glsl\"\n"}});
+    writeFixtureFiles({{MAIN, "#version 110\n#include \"lib/a.glsl\"\n#include \"lib/b.glsl\"\n#include \"lib/a.glsl\"\n"},
+                       {"shaders/lib/a.glsl", "\xEF\xBB\xBF" "a;\n"},
+                       {"shaders/lib/b.glsl", "#include \"a.glsl\"\n#include \"../lib/a.glsl\"\n"}});
     const AssembledSource source = assemble(MAIN);
     EXPECT_EQ(errorLines(source), Lines{});
     EXPECT_EQ(source.version, "110");
@@ -263,8 +231,8 @@ TEST_F(Assembly, BadInputGetsOneLineWithFileAndLine)
     };
     for (const ErrorCase& entry : cases) {
         SCOPED_TRACE(entry.label);
-        clear();
-        write(entry.files);
+        scratch_.clear();
+        writeFixtureFiles(entry.files);
         const AssembledSource source = assemble(MAIN, entry.dirs);
         EXPECT_FALSE(source.ok());
         EXPECT_FALSE(source.byteForByte);
@@ -274,7 +242,7 @@ TEST_F(Assembly, BadInputGetsOneLineWithFileAndLine)
 
 TEST_F(Assembly, AFifoIsRefusedWithoutWaitingForAWriter)
 {
-    write({{MAIN, "#include \"pipe.glsl\"\n"}});
+    writeFixtureFiles({{MAIN, "#include \"pipe.glsl\"\n"}});
     ASSERT_EQ(mkfifo("shaders/pipe.glsl", 0600), 0);
     EXPECT_EQ(errorLines(assemble(MAIN)),
               Lines{"shaders/a.fs:1: error: cannot open included file \"pipe.glsl\" (not a regular file)"});
@@ -283,7 +251,7 @@ TEST_F(Assembly, AFifoIsRefusedWithoutWaitingForAWriter)
 TEST_F(Assembly, LimitsEndTheAssemblyWithOneLine)
 {
     // A 200 MB file (sparse, so the test writes little) is refused before it is read.
-    write({{MAIN, "#include \"big.glsl\"\n"}, {"shaders/big.glsl", ""}});
+    writeFixtureFiles({{MAIN, "#include \"big.glsl\"\n"}, {"shaders/big.glsl", ""}});
     fs::resize_file("shaders/big.glsl", 200u << 20);
     EXPECT_EQ(errorLines(assemble(MAIN)),
               Lines{"shaders/a.fs:1: error: cannot open included file \"big.glsl\" (larger than the 16 MiB an assembled source may have)"});
@@ -292,7 +260,7 @@ TEST_F(Assembly, LimitsEndTheAssemblyWithOneLine)
     Files chain = {{MAIN, "#include \"d1.glsl\"\n"}};
     for (int i = 1; i <= 1000; ++i)
         chain["shaders/d" + std::to_string(i) + ".glsl"] = "#include \"d" + std::to_string(i + 1) + ".glsl\"\n";
-    write(chain);
+    writeFixtureFiles(chain);
     EXPECT_EQ(errorLines(assemble(MAIN)),
               Lines{"shaders/d100.glsl:1: error: #include nested more than 100 deep"});
 
@@ -302,7 +270,7 @@ TEST_F(Assembly, LimitsEndTheAssemblyWithOneLine)
         doubling["shaders/e" + std::to_string(i) + ".glsl"] =
             "#include \"e" + std::to_string(i + 1) + ".glsl\"\n#include \"e" + std::to_string(i + 1) + ".glsl\"\n";
     doubling["shaders/e31.glsl"] = "";
-    write(doubling);
+    writeFixtureFiles(doubling);
     const Lines doublingErrors = errorLines(assemble(MAIN));
     ASSERT_EQ(doublingErrors.size(), 1u);
     EXPECT_TRUE(doublingErrors[0].ends_with("error: more than 10000 inclusions, the most one source may have"))
@@ -317,7 +285,7 @@ TEST_F(Assembly, LimitsEndTheAssemblyWithOneLine)
     for (int i = 0; i < 17; ++i)
         main += "#include \"m.glsl\"\n";
     repeated[MAIN] = main;
-    write(repeated);
+    writeFixtureFiles(repeated);
     EXPECT_EQ(errorLines(assemble(MAIN)),
               Lines{"shaders/a.fs:17: error: the assembled source would be larger than 16 MiB, the most it may have"});
 }

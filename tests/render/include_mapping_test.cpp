@@ -1,6 +1,7 @@
 // Sources assembled with #include and the program's own lines, compiled by Mesa for real in GLSL
 // 1.10, 1.20, 3.30 and ES 3.00: the preprocessor's and the compiler's errors and warnings come
 // back at the file and line the author wrote. Needs an X display; the context is its own.
+#include "scratch_files.h"
 #include "source/assembly.h"
 
 #include <GL/glew.h>
@@ -8,16 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-namespace fs = std::filesystem;
-
 // A GL context for the whole run, and a scratch folder as the working directory.
 class MesaEnvironment : public ::testing::Environment {
 public:
@@ -33,35 +32,16 @@ public:
         glutInitWindowSize(16, 16);
         glutCreateWindow(name);
         ASSERT_EQ(glewInit(), GLEW_OK);
-
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/tesmorel-include-mesa-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        fs::current_path(scratch_);
+        scratch_ = std::make_unique<ScratchWorkingFolder>("tesmorel-include-mesa");
     }
 
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
-    }
+    void TearDown() override { scratch_.reset(); }
 
 private:
-    fs::path previous_;
-    fs::path scratch_;
+    std::unique_ptr<ScratchWorkingFolder> scratch_;
 };
 
 const auto* const ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new MesaEnvironment);
-
-// Writes the fixture files, folders made as needed.
-void write(const std::map<std::string, std::string>& files)
-{
-    for (const auto& [path, text] : files) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-}
 
 // The info log of a fragment shader compiled from the text.
 std::string compileLog(const std::string& text)
@@ -120,7 +100,7 @@ TEST(IncludeOnMesa, CompilerAndPreprocessorRemarksPointIntoTheFilesWritten)
 {
     for (const Dialect& dialect : DIALECTS) {
         SCOPED_TRACE(dialect.version);
-        write({
+        writeFixtureFiles({
             {"shaders/a.fs", std::string("#version ") + dialect.version + "\n" + dialect.declarations + "\n"
                                  "#include \"tools.glsl\"\n"
                                  "void main() {\n"
@@ -155,7 +135,7 @@ TEST(IncludeOnMesa, CompilerAndPreprocessorRemarksPointIntoTheFilesWritten)
 TEST(IncludeOnMesa, AddedLinesKeepTheAuthorsLineNumbers)
 {
     // A shader with mainImage and no #version, given the declarations, a version and a main.
-    write({{"shaders/toy.fs", "// colours by place\n"
+    writeFixtureFiles({{"shaders/toy.fs", "// colours by place\n"
                               "void mainImage(out vec4 c, in vec2 p) {\n"
                               "    c = vec4(p, iTime, missing);\n"
                               "}\n"}});
@@ -178,14 +158,14 @@ TEST(IncludeOnMesa, AddedLinesKeepTheAuthorsLineNumbers)
     }
 
     // Without the added main the shader lacks one; with it and no mistake, it compiles cleanly.
-    write({{"shaders/toy.fs", "void mainImage(out vec4 c, in vec2 p) { c = vec4(p, iTime, 1.0); }\n"}});
+    writeFixtureFiles({{"shaders/toy.fs", "void mainImage(out vec4 c, in vec2 p) { c = vec4(p, iTime, 1.0); }\n"}});
     const AssembledSource clean = assemble("shaders/toy.fs", additions[0].prelude, "300 es", additions[0].epilogue);
     EXPECT_EQ(compileLog(clean.text), "");
 }
 
 TEST(IncludeOnMesa, ExtensionLinesStayBeforeTheAddedLines)
 {
-    write({{"shaders/ext.fs", "// rectangles\n#version 120\n#extension GL_ARB_texture_rectangle : enable\n"
+    writeFixtureFiles({{"shaders/ext.fs", "// rectangles\n#version 120\n#extension GL_ARB_texture_rectangle : enable\n"
                               "uniform sampler2DRect picture;\n"
                               "void main() { gl_FragColor = texture2DRect(picture, vec2(level)); }\n"}});
     const AssembledSource source = assemble("shaders/ext.fs", "uniform float level;\n");
