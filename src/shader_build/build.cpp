@@ -171,9 +171,9 @@ void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
 
 // Completes a stage's source for the GL: the text assembled with its includes, assembled again
 // with what its home program would declare for it when that text needs anything. A failed
-// assembly leaves its errors as the stage's log.
+// assembly leaves its errors as the stage's log. The files it read and sought join the result's.
 void completeStage(StageResult& stage, AssembledSource source, const Options& options, ShaderStage which,
-                   const SourceFacts& facts, const GlslVersion& version, std::vector<FileRead>& filesRead)
+                   const SourceFacts& facts, const GlslVersion& version, BuildResult& result)
 {
     if (source.ok()) {
         const SourcePieces pieces = planStage(which, facts, version, {});
@@ -186,7 +186,11 @@ void completeStage(StageResult& stage, AssembledSource source, const Options& op
     stage.assemblyErrors = std::move(source.errors);
     for (const Diagnostic& error : stage.assemblyErrors)
         stage.compileLog += formatDiagnostic(error, DiagnosticFormat::Gcc) + "\n";
-    noteFilesRead(filesRead, std::move(source.filesRead));
+    noteFilesRead(result.filesRead, std::move(source.filesRead));
+    for (std::string& path : source.filesSought) {
+        if (std::find(result.filesSought.begin(), result.filesSought.end(), path) == result.filesSought.end())
+            result.filesSought.push_back(std::move(path));
+    }
 }
 
 // Compiles a stage's assembled text. A stage whose text could not be assembled is a shader given
@@ -236,12 +240,12 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
     const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
 
     completeStage(result.fragment, std::move(fragmentText), options, ShaderStage::Fragment, fragmentFacts,
-                  versions[1], result.filesRead);
+                  versions[1], result);
     GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment);
     if (!vertexRead)
         return result;
     completeStage(result.vertex, std::move(vertexText), options, ShaderStage::Vertex, vertexFacts, versions[0],
-                  result.filesRead);
+                  result);
     GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex);
 
     // The stages are flagged for deletion once attached: the GL frees them with the program.

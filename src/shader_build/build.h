@@ -43,6 +43,8 @@ struct BuildResult {
     // Every file the build read, each once with its bytes as read: the pair's files first, then
     // the files they include.
     std::vector<FileRead> filesRead;
+    // Where the stages' #include directives looked and found no file, each once.
+    std::vector<std::string> filesSought;
     // Whether the two stages were linked, the linker's log and the link status.
     bool linkTried = false;
     std::string linkLog;

@@ -316,6 +316,8 @@ int Assembler::find(int from, const SourceLine& line)
                 fail(from, line.number, "cannot open included file \"" + line.argument + "\" (" + reason + ")");
             return -1;
         case OpenResult::Absent:
+            if (std::find(result_.filesSought.begin(), result_.filesSought.end(), candidate) == result_.filesSought.end())
+                result_.filesSought.push_back(candidate);
             break;
         }
     }

@@ -38,6 +38,8 @@ struct AssembledSource {
     std::string text;               // without a leading byte-order mark
     LineMap lineMap;                // lineMap.files[i] is filesRead[i].path
     std::vector<FileRead> filesRead; // the main file first, then every included file once
+    std::vector<std::string> filesSought; // where an #include looked and found nothing, each once:
+                                          // a file made there would change the assembly
     std::vector<Diagnostic> errors;  // one per problem, at the line that caused it; empty on success
     bool byteForByte = false;        // text is the main file's bytes exactly (after the mark)
     std::string version;            // the #version's argument as written ("330 core"); empty if none

@@ -108,16 +108,22 @@ void watchFolders(Watcher& w, double now)
     sayOnce(w.folderProblem, problem);
 }
 
-// The files to watch: the pair's as its paths resolve now, then every other file the last build read.
+// The files to watch: the pair's as its paths resolve now, then every other file the last build
+// read, then the places where its #include directives found no file, so that the save that makes
+// one there is built.
 std::vector<std::string> filesToWatch()
 {
     std::vector<std::string> paths;
+    const auto add = [&](const std::string& path) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    };
     for (const char* extension : EXTENSIONS)
-        paths.push_back(shaderFilePath(extension));
-    for (const FileRead& file : app.lastBuild.filesRead) {
-        if (std::find(paths.begin(), paths.end(), file.path) == paths.end())
-            paths.push_back(file.path);
-    }
+        add(shaderFilePath(extension));
+    for (const FileRead& file : app.lastBuild.filesRead)
+        add(file.path);
+    for (const std::string& path : app.lastBuild.filesSought)
+        add(path);
     return paths;
 }
 

@@ -184,6 +184,19 @@ TEST_F(Assembly, ReadsEveryFileOnceWithItsBytesAsRead)
     EXPECT_EQ(source.text, "#version 110\na;\na;\na;\na;\n");
 }
 
+// Where an #include looked and found nothing: each place once, in the order looked, whether a later
+// place had the file (a file made at an earlier one would be taken instead) or none had.
+TEST_F(Assembly, NotesWhereIncludesFoundNothing)
+{
+    writeFixtureFiles({{MAIN, "#include \"lib/n.glsl\"\n#include \"m.glsl\"\n#include \"lib/n.glsl\"\n"},
+                       {"two/lib/n.glsl", "n;\n"}});
+    fs::create_directories("one");
+    const AssembledSource source = assemble(MAIN, {"one", "two"});
+    EXPECT_EQ(source.filesSought, (Lines{"shaders/lib/n.glsl", "one/lib/n.glsl", "shaders/m.glsl", "one/m.glsl",
+                                         "two/m.glsl"}));
+    EXPECT_EQ(errorLines(source), Lines{"shaders/a.fs:2: error: cannot open included file \"m.glsl\" (No such file or directory)"});
+}
+
 // Bad input and what the author is told: one line each, naming the file and line.
 struct ErrorCase {
     const char* label;

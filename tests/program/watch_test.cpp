@@ -385,6 +385,34 @@ TEST_F(WatchTest, RebuildsWhenAnIncludedFileIsSaved)
     std::this_thread::sleep_for(SETTLE_TIME);
     EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
 }
+
+// A file an #include looked for and did not find is watched where it was looked for: made in the
+// -I folder it is built; made later beside the including file, which is looked at first, it is
+// built in place of the first.
+TEST_F(WatchTest, BuildsWhenAMissingIncludedFileIsMade)
+{
+    std::filesystem::create_directories(scratch_.file("extra"));
+    ASSERT_TRUE(scratch_.write(FLAT_FRAGMENT, "#include \"tint.glsl\"\n\nvoid main()\n{\n"
+                                              "    gl_FragColor = vec4(tint(), 1.0);\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(launchViewer({WATCH, "-I", "extra", FLAT_SHADER}));
+    const std::string missing = "shaders/flat.fs:1: error: cannot open included file \"tint.glsl\" (No such file or directory)";
+    ASSERT_TRUE(waitForOutput([&](const std::vector<std::string>& lines) {
+        return std::find(lines.begin(), lines.end(), missing) != lines.end();
+    })) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+
+    std::size_t before = viewer_->outputLines().size();
+    ASSERT_TRUE(scratch_.write("extra/tint.glsl", includedTint(FLAT_RED)));
+    ASSERT_TRUE(waitForPicture(showsRedObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
+
+    before = viewer_->outputLines().size();
+    ASSERT_TRUE(scratch_.write("shaders/tint.glsl", includedTint(FLAT_GREEN)));
+    ASSERT_TRUE(waitForPicture(showsGreenObject)) << viewer_->standardOutput();
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_EQ(linesFrom(viewer_->outputLines(), before), CLEAN_REPORT);
+}
 } // namespace
 
 namespace {
