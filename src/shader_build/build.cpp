@@ -244,15 +244,19 @@ std::array<ChannelUse, 4> channelsOf(const DirectiveReading& fragment, const Dir
     return channels;
 }
 
+// The channels, iChannel0 to iChannel3.
+constexpr GLint CHANNEL_COUNT = 4;
+
 // The texture target each sampler type of a channel reads.
 const struct {
     GLenum samplerType;
     GLenum target;
 } CHANNEL_TARGETS[] = {{GL_SAMPLER_2D, GL_TEXTURE_2D}, {GL_SAMPLER_CUBE, GL_TEXTURE_CUBE_MAP}};
 
-// Points each iChannel sampler of the program in use at a unit of its own, after the --texture
-// images' units, and notes the target its type reads; the --texture iChannelN settings are then
-// the channels', not bound as other --texture images are.
+// Points each iChannel sampler of the program in use at a unit of its own, the last four units
+// of the GL, clear of the --texture images' units and of the samplers the feed moves after them,
+// and notes the target its type reads; the --texture iChannelN settings are then the channels',
+// not bound as other --texture images are.
 void placeChannels(GLhandleARB program, BuildResult& result, const std::vector<NamedValue>& textures)
 {
     GLint unitCount = 0;
@@ -262,9 +266,10 @@ void placeChannels(GLhandleARB program, BuildResult& result, const std::vector<N
         if (index < 0)
             continue;
         ChannelUse& channel = result.channels[static_cast<std::size_t>(index)];
-        const GLint unit = FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(textures.size()) + index;
+        const GLint unit = unitCount - CHANNEL_COUNT + index;
+        const bool clear = unit >= FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(textures.size());
         for (const auto& row : CHANNEL_TARGETS) {
-            if (row.samplerType == uniform.type && unit < unitCount) {
+            if (row.samplerType == uniform.type && clear) {
                 channel.unit = unit;
                 channel.target = row.target;
                 glUniform1iARB(glGetUniformLocationARB(program, uniform.name.c_str()), unit);
