@@ -66,27 +66,36 @@ std::array<GLfloat, 3> boundImageSize(GLenum target)
 // Makes the channels' textures, samples them as set and hands their sizes to the program.
 void takeChannelTextures(const BuildResult& result, GLhandleARB program)
 {
-    // The images of the channels the program samples, decoded side by side.
+    // The images of the channels the program samples or measures, decoded side by side; a
+    // channel the program only measures is read as its setting says, a cube map or an image.
+    const GLint sizesLocation = glGetUniformLocationARB(program, "iChannelResolution");
     std::vector<TextureImage> images;
     std::vector<std::size_t> imageOf;
+    std::vector<GLenum> targets;
     for (std::size_t i = 0; i < result.channels.size(); ++i) {
         const ChannelUse& channel = result.channels[i];
         app.channelTextures[i] = ChannelTexture{channel.unit, channel.target, GlTexture()};
-        if (channel.unit >= 0 && !channel.setting.path.empty()) {
-            images.push_back({channel.setting.path, channel.target == GL_TEXTURE_CUBE_MAP});
+        if ((channel.unit >= 0 || sizesLocation >= 0) && !channel.setting.path.empty()) {
+            const bool cubeMap = channel.unit >= 0 ? channel.target == GL_TEXTURE_CUBE_MAP : channel.setting.cubeMap;
+            images.push_back({channel.setting.path, cubeMap});
             imageOf.push_back(i);
+            targets.push_back(cubeMap ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
         }
     }
     if (images.empty() || glActiveTexture == nullptr)
         return;
 
-    // Made on the first one's own unit, left with nothing bound after, as the --texture images are.
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(result.channels[imageOf.front()].unit));
+    // Made on a channel's own unit where one has one, left with nothing bound after, as the
+    // --texture images are; every frame binds its units again.
+    const auto placed = std::find_if(result.channels.begin(), result.channels.end(),
+                                     [](const ChannelUse& channel) { return channel.unit >= 0; });
+    if (placed != result.channels.end())
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(placed->unit));
     std::vector<GlTexture> made = makeTextures(images);
     std::array<GLfloat, 12> sizes{};
     for (std::size_t m = 0; m < made.size(); ++m) {
         const std::size_t i = imageOf[m];
-        const GLenum target = result.channels[i].target;
+        const GLenum target = targets[m];
         glBindTexture(target, made[m].get());
         setSampling(target, result.channels[i].setting);
         const std::array<GLfloat, 3> size = boundImageSize(target);
@@ -97,11 +106,10 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 
     // The sizes, for shaders that read them; a channel without an image stays at zero.
-    const GLint location = glGetUniformLocationARB(program, "iChannelResolution");
-    if (location < 0)
+    if (sizesLocation < 0)
         return;
     const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
     glUseProgramObjectARB(program);
-    glUniform3fvARB(location, 4, sizes.data());
+    glUniform3fvARB(sizesLocation, 4, sizes.data());
     glUseProgramObjectARB(previous);
 }
