@@ -10,6 +10,7 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,14 @@ struct AuthorTexture {
     GLenum target = 0;
     GlTexture texture2D;
     GlTexture cubeMap;
+};
+
+// One iChannel of the program in use: the unit and target its sampler reads (unit -1: the program
+// has no such sampler) and the texture of its image (empty: none, the channel samples black).
+struct ChannelTexture {
+    GLint unit = -1;
+    GLenum target = 0;
+    GlTexture texture;
 };
 
 struct AppState {
@@ -91,6 +100,9 @@ struct AppState {
     GlTexture texture2D;
     GlTexture cubeMapTexture;
     std::vector<AuthorTexture> authorTextures;
+    // The four iChannels of the program in use, their images from its build's directives or
+    // --texture iChannelN.
+    std::array<ChannelTexture, 4> channelTextures;
 
     // The latest build, its program taken into program when it made one: what it read (the watch
     // compares saves with it), what the GL said and what the settings gave.

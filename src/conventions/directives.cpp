@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <string_view>
 
 namespace {
@@ -333,6 +334,21 @@ const char* annotationGlslType(AnnotationType type)
 bool isColorAnnotation(AnnotationType type)
 {
     return type == AnnotationType::Color3 || type == AnnotationType::Color4;
+}
+
+int channelIndex(std::string_view name)
+{
+    constexpr std::string_view prefix = "iChannel";
+    if (name.size() != prefix.size() + 1 || !name.starts_with(prefix))
+        return -1;
+    const char digit = name.back();
+    return digit >= '0' && digit < '0' + static_cast<int>(CHANNEL_COUNT) ? digit - '0' : -1;
+}
+
+bool isCubeMapBase(const std::string& path)
+{
+    std::error_code error;
+    return !std::filesystem::exists(path, error) && std::filesystem::is_regular_file(path + "_front.png", error);
 }
 
 DirectiveReading readDirectives(const std::string& source, const std::string& path, bool esPrecision)

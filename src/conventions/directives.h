@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a channel's image is wrapped and filtered.
@@ -69,6 +70,13 @@ struct DirectiveReading {
     // unknown directives, refused ranges and duplicate names.
     std::vector<std::string> problems;
 };
+
+// The channel a sampler name is, 0 to 3 for "iChannel0" to "iChannel3"; -1 for any other name.
+int channelIndex(std::string_view name);
+
+// Whether the path is a cube map's base rather than an image: no file at the path itself, and
+// the first face "<path>_front.png" beside it.
+bool isCubeMapBase(const std::string& path);
 
 // Reads the directives of a source read from the file at path (its folder resolves the channels'
 // paths); ES sources get their uniforms declared with a precision.

@@ -79,17 +79,8 @@ void takeNewProgram()
 {
     if (app.valuesGeneration == app.programSerial)
         return;
-    app.annotations.clear();
-    app.annotationProblems.clear();
-    for (const StageResult* stage : {&app.lastBuild.vertex, &app.lastBuild.fragment}) {
-        if (!stage->readWhole)
-            continue;
-        DirectiveReading reading = readDirectives(stage->source, stage->path, false);
-        for (UniformAnnotation& annotation : reading.uniforms)
-            app.annotations.push_back(std::move(annotation));
-        for (std::string& problem : reading.problems)
-            app.annotationProblems.push_back(std::move(problem));
-    }
+    app.annotations = app.lastBuild.annotations;
+    app.annotationProblems = app.lastBuild.directiveLines;
     std::vector<ActiveUniform> active;
     if (app.program && app.lastBuild.linked)
         active = programUniforms(app.program.get());

@@ -1,4 +1,5 @@
-// The author's --texture images, made when a sampler first wants them and bound on their units.
+// The author's --texture images, made when a sampler first wants them, and the iChannel images,
+// bound on their units.
 #include "render/render.h"
 
 #include "app/app_state.h"
@@ -54,5 +55,18 @@ void bindAuthorTextures()
             continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(texture.unit));
         glBindTexture(texture.target, textureFor(texture).get());
+    }
+}
+
+// Binds each iChannel's image, or none, on its unit.
+void bindChannelTextures()
+{
+    if (glActiveTexture == nullptr)
+        return;
+    for (const ChannelTexture& channel : app.channelTextures) {
+        if (channel.unit < 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(channel.unit));
+        glBindTexture(channel.target, channel.texture.get());
     }
 }

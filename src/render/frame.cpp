@@ -106,8 +106,9 @@ void bindTextures()
         glRotatef(static_cast<GLfloat>(app.lightPitch + app.cameraPitch), 1.0f, 0.0f, 0.0f);
     }
 
-    // The author's --texture images, on units 2 and up.
+    // The author's --texture images, on units 2 and up, then the iChannels' after them.
     bindAuthorTextures();
+    bindChannelTextures();
 
     // The 2D texture; unit 1 stays active for the rest of the frame.
     if (selectTextureUnit(GL_TEXTURE1)) {

@@ -73,6 +73,10 @@ std::string slowFrameReason(double limitSeconds);
 // the first frame that wants it; the active unit is left changed.
 void bindAuthorTextures();
 
+// Binds each iChannel's image on its unit to the target its sampler reads; a channel without an
+// image gets none and samples black. The active unit is left changed.
+void bindChannelTextures();
+
 // Puts the teapot, the cube and the sphere into buffer objects, freeing those made before; the
 // reason when they could not be made (the objects draw nothing then), else empty. Needs a
 // current GL context.

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "data/locate.h"
+#include "resources/channels.h"
 #include "uniforms/uniforms.h"
 
 #include <algorithm>
@@ -98,6 +99,8 @@ void printBuildReport(const BuildResult& result)
         printLine(NO_EXTENSIONS);
         return;
     }
+    for (const std::string& line : result.directiveLines)
+        printLine(line);
     if (!printStage(FRAGMENT_REPORT, result.fragment) || !printStage(VERTEX_REPORT, result.vertex))
         return;
     printStep(LINK_REPORT, result.linkLog, result.linked);
@@ -147,6 +150,11 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
         app.program = std::move(result.program);
         app.programProven = false;
         ++app.programSerial;
+        // The channels follow the program: its images when it linked, none otherwise.
+        if (result.linked)
+            takeChannelTextures(result, app.program.get());
+        else
+            app.channelTextures = {};
     } else {
         result.feed = std::move(app.lastBuild.feed);
     }

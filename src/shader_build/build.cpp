@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -144,12 +145,13 @@ bool readStage(const PairStage& stage, const std::string& pairPath, const std::o
     return true;
 }
 
-// The stage's file with the files it includes, and with the pieces given.
-AssembledSource assemble(const StageResult& stage, const Options& options, const SourcePieces& pieces)
+// The stage's file, its directive lines replaced, with the files it includes and the pieces given.
+AssembledSource assemble(const StageResult& stage, const std::string& bytes, const Options& options,
+                         const SourcePieces& pieces)
 {
     AssemblyInput input;
     input.path = stage.path;
-    input.bytes = stage.source;
+    input.bytes = bytes;
     input.includeDirs = options.includeDirs;
     for (const std::string& line : pieces.preludeLines)
         input.prelude += line + "\n";
@@ -172,13 +174,14 @@ void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
 // Completes a stage's source for the GL: the text assembled with its includes, assembled again
 // with what its home program would declare for it when that text needs anything. A failed
 // assembly leaves its errors as the stage's log. The files it read and sought join the result's.
-void completeStage(StageResult& stage, AssembledSource source, const Options& options, ShaderStage which,
-                   const SourceFacts& facts, const GlslVersion& version, BuildResult& result)
+void completeStage(StageResult& stage, const std::string& bytes, AssembledSource source, const Options& options,
+                   ShaderStage which, const SourceFacts& facts, const GlslVersion& version,
+                   const PlanContext& context, BuildResult& result)
 {
     if (source.ok()) {
-        const SourcePieces pieces = planStage(which, facts, version, {});
+        const SourcePieces pieces = planStage(which, facts, version, context);
         if (!pieces.empty())
-            source = assemble(stage, options, pieces);
+            source = assemble(stage, bytes, options, pieces);
     }
     stage.assembled = std::move(source.text);
     stage.lineMap = std::move(source.lineMap);
@@ -212,6 +215,121 @@ GlShaderObject compileStage(GLenum type, StageResult& stage)
         stage.compileLog = completeLog(type, stage.assembled, std::move(stage.compileLog));
     return shader;
 }
+
+// A stage's directives, read from its bytes; an ES stage declares its #iUniform uniforms with a
+// precision. A source without directive lines comes back as it was, byte for byte.
+DirectiveReading stageDirectives(const StageResult& stage, bool es)
+{
+    if (!stage.readWhole)
+        return {};
+    return readDirectives(stage.source, stage.path, es);
+}
+
+// The channels the directives and the --texture iChannelN settings give; a setting wins over a
+// directive's image, the directive's sampling stays. The fragment's directives come before the
+// vertex stage's.
+std::array<ChannelUse, 4> channelsOf(const DirectiveReading& fragment, const DirectiveReading& vertex,
+                                     const std::vector<NamedValue>& textures)
+{
+    std::array<ChannelUse, 4> channels;
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        channels[i].setting = vertex.channels[i].line != 0 && fragment.channels[i].line == 0 ? vertex.channels[i]
+                                                                                           : fragment.channels[i];
+    for (const NamedValue& texture : textures) {
+        const int index = channelIndex(texture.name);
+        if (index < 0)
+            continue;
+        ChannelSetting& setting = channels[static_cast<std::size_t>(index)].setting;
+        setting.path = texture.value;
+        setting.cubeMap = isCubeMapBase(texture.value);
+        setting.line = 0;
+        channels[static_cast<std::size_t>(index)].fromTextureOption = true;
+    }
+    return channels;
+}
+
+// The channels, iChannel0 to iChannel3.
+constexpr GLint CHANNEL_COUNT = 4;
+
+// The texture target each sampler type of a channel reads.
+const struct {
+    GLenum samplerType;
+    GLenum target;
+} CHANNEL_TARGETS[] = {{GL_SAMPLER_2D, GL_TEXTURE_2D}, {GL_SAMPLER_CUBE, GL_TEXTURE_CUBE_MAP}};
+
+// Points each iChannel sampler of the program in use at a unit of its own, the last four units
+// of the GL, clear of the --texture images' units and of the samplers the feed moves after them,
+// and notes the target its type reads; the --texture iChannelN settings are then the channels',
+// not bound as other --texture images are.
+void placeChannels(GLhandleARB program, BuildResult& result, const std::vector<NamedValue>& textures)
+{
+    GLint unitCount = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &unitCount);
+    for (const ActiveUniform& uniform : programUniforms(program)) {
+        const int index = channelIndex(uniform.name);
+        if (index < 0)
+            continue;
+        ChannelUse& channel = result.channels[static_cast<std::size_t>(index)];
+        const GLint unit = unitCount - CHANNEL_COUNT + index;
+        const bool clear = unit >= FIRST_AUTHOR_TEXTURE_UNIT + static_cast<GLint>(textures.size());
+        for (const auto& row : CHANNEL_TARGETS) {
+            if (row.samplerType == uniform.type && clear) {
+                channel.unit = unit;
+                channel.target = row.target;
+                glUniform1iARB(glGetUniformLocationARB(program, uniform.name.c_str()), unit);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < result.samplerTargets.size() && i < textures.size(); ++i) {
+        if (channelIndex(textures[i].name) >= 0)
+            result.samplerTargets[i] = 0;
+    }
+}
+
+// Whether a --uniform setting names the uniform, whole or an element or member of it.
+bool setByOption(const std::string& name, const std::vector<NamedValue>& uniforms)
+{
+    return std::any_of(uniforms.begin(), uniforms.end(), [&](const NamedValue& setting) {
+        return setting.name == name || setting.name.starts_with(name + "[") || setting.name.starts_with(name + ".");
+    });
+}
+
+// Sets each #iUniform default on the program in use, unless a --uniform setting names the uniform.
+void applyAnnotationDefaults(GLhandleARB program, const std::vector<UniformAnnotation>& annotations,
+                             const std::vector<NamedValue>& uniforms)
+{
+    for (const UniformAnnotation& annotation : annotations) {
+        if (setByOption(annotation.name, uniforms))
+            continue;
+        const GLint location = glGetUniformLocationARB(program, annotation.name.c_str());
+        const std::vector<double>& value = annotation.value;
+        if (location < 0 || value.empty())
+            continue;
+        std::array<GLfloat, 4> floats{};
+        for (std::size_t i = 0; i < value.size() && i < floats.size(); ++i)
+            floats[i] = static_cast<GLfloat>(value[i]);
+        switch (annotation.type) {
+        case AnnotationType::Int:
+        case AnnotationType::Bool:
+            glUniform1iARB(location, static_cast<GLint>(std::lround(value[0])));
+            break;
+        case AnnotationType::Float:
+            glUniform1fARB(location, floats[0]);
+            break;
+        case AnnotationType::Vec2:
+            glUniform2fARB(location, floats[0], floats[1]);
+            break;
+        case AnnotationType::Vec3:
+        case AnnotationType::Color3:
+            glUniform3fARB(location, floats[0], floats[1], floats[2]);
+            break;
+        case AnnotationType::Vec4:
+        case AnnotationType::Color4:
+            glUniform4fARB(location, floats[0], floats[1], floats[2], floats[3]);
+            break;
+        }
+    }
+}
 } // namespace
 
 // Reads, compiles and links the pair, then sets the author's settings on a program that linked.
@@ -232,20 +350,43 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
     if (vertexRead)
         result.filesRead.push_back({result.vertex.path, result.vertex.source});
 
+    // The directives' lines are replaced first, line for line, so that the GL never meets them.
+    DirectiveReading fragmentDirectives = stageDirectives(result.fragment, false);
+    DirectiveReading vertexDirectives = stageDirectives(result.vertex, false);
+
     // What the sources say, includes pasted, decides what their home programs would add.
-    AssembledSource fragmentText = assemble(result.fragment, options, {});
-    AssembledSource vertexText = vertexRead ? assemble(result.vertex, options, {}) : AssembledSource{};
+    AssembledSource fragmentText = assemble(result.fragment, fragmentDirectives.source, options, {});
+    AssembledSource vertexText =
+        vertexRead ? assemble(result.vertex, vertexDirectives.source, options, {}) : AssembledSource{};
     const SourceFacts fragmentFacts = scanSource(fragmentText.text);
     const SourceFacts vertexFacts = scanSource(vertexText.text);
     const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
 
-    completeStage(result.fragment, std::move(fragmentText), options, ShaderStage::Fragment, fragmentFacts,
-                  versions[1], result);
+    // An ES stage's #iUniform uniforms need a precision: such a stage is read again with one.
+    if (versions[1].es && !fragmentDirectives.uniforms.empty()) {
+        fragmentDirectives = stageDirectives(result.fragment, true);
+        fragmentText = assemble(result.fragment, fragmentDirectives.source, options, {});
+    }
+    if (versions[0].es && !vertexDirectives.uniforms.empty()) {
+        vertexDirectives = stageDirectives(result.vertex, true);
+        vertexText = assemble(result.vertex, vertexDirectives.source, options, {});
+    }
+    result.channels = channelsOf(fragmentDirectives, vertexDirectives, options.textures);
+    for (DirectiveReading* reading : {&fragmentDirectives, &vertexDirectives}) {
+        result.annotations.insert(result.annotations.end(), reading->uniforms.begin(), reading->uniforms.end());
+        result.directiveLines.insert(result.directiveLines.end(), reading->problems.begin(), reading->problems.end());
+    }
+    PlanContext context;
+    for (std::size_t i = 0; i < context.cubeChannels.size(); ++i)
+        context.cubeChannels[i] = result.channels[i].setting.cubeMap;
+
+    completeStage(result.fragment, fragmentDirectives.source, std::move(fragmentText), options, ShaderStage::Fragment,
+                  fragmentFacts, versions[1], context, result);
     GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment);
     if (!vertexRead)
         return result;
-    completeStage(result.vertex, std::move(vertexText), options, ShaderStage::Vertex, vertexFacts, versions[0],
-                  result);
+    completeStage(result.vertex, vertexDirectives.source, std::move(vertexText), options, ShaderStage::Vertex,
+                  vertexFacts, versions[0], context, result);
     GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex);
 
     // The stages are flagged for deletion once attached: the GL frees them with the program.
@@ -270,6 +411,13 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
         result.settingLines = std::move(settings.lines);
         result.refusedSettings = settings.refused;
         result.samplerTargets = std::move(settings.samplerTargets);
+
+        // The channels' samplers and the annotations' defaults, on the program in use for them.
+        const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
+        glUseProgramObjectARB(program);
+        placeChannels(program, result, options.textures);
+        applyAnnotationDefaults(program, result.annotations, options.uniforms);
+        glUseProgramObjectARB(previous);
 
         // The scene's quantities and the object's attributes, by name, said after the settings.
         result.feed = planFeed(program, vertexSource, fragmentSource, pairPath, options);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "shader_build/feeding.h"
+#include "conventions/directives.h"
 #include "diagnostics/diagnostics.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
 #include "source/assembly.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,15 @@ struct StageResult {
     std::string compileLog;  // the compiler's log, as the GL gave it; the assembly's errors, one
                              // a line, when the text could not be assembled
     bool compiled = false;   // the compile status
+};
+
+// One iChannel of a build: the image its #iChannel directive or --texture iChannelN names, how it
+// is sampled, and the unit and target the program's sampler of that name reads.
+struct ChannelUse {
+    ChannelSetting setting;         // path empty: no image, the channel samples black
+    bool fromTextureOption = false; // --texture iChannelN named the image, over any directive
+    GLint unit = -1;                // -1: the program has no such sampler (or it did not link)
+    GLenum target = 0;              // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP, as the sampler's type
 };
 
 // What a build did, stage by stage. A build stops at the first file it cannot read; a stage it did
@@ -58,6 +69,11 @@ struct BuildResult {
     // The texture target each --texture sampler wants (0: none), in the order of the settings;
     // set only for a program that linked.
     std::vector<GLenum> samplerTargets;
+    // The directives of the pair's files (the fragment's first): the four channels, the #iUniform
+    // annotations, and one line per problem with them, "file:line: ...".
+    std::array<ChannelUse, 4> channels;
+    std::vector<UniformAnnotation> annotations;
+    std::vector<std::string> directiveLines;
     // What the program is fed beyond the classic state; its lines are at the end of settingLines.
     // Planned only for a program that linked.
     FeedPlan feed;
@@ -73,10 +89,11 @@ struct PairSources {
     std::optional<std::string> vertex;
 };
 
-// Reads "<pairPath>.fs" and "<pairPath>.vs", assembles each with the files it includes (looked up
-// in the options' include folders) and the declarations its home program would give it, compiles
-// and links them, then sets the --uniform and --texture settings of the options on the program
-// when it linked. Needs a current GL context and GLEW's entry points; prints nothing.
+// Reads "<pairPath>.fs" and "<pairPath>.vs", reads their directives (replacing their lines), assembles
+// each with the files it includes (looked up in the options' include folders) and the declarations
+// its home program would give it, compiles and links them, then sets the --uniform and --texture
+// settings of the options, the #iUniform defaults --uniform leaves and the iChannel samplers' units
+// on the program when it linked. Needs a current GL context and GLEW's entry points; prints nothing.
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given = {});
 
 // What failed in a build that did not give a working program, as a short phrase; empty when it built.

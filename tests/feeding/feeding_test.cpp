@@ -287,6 +287,21 @@ TEST_F(FeedingTest, AnArrayOfBlocksAndAnUnusedNameGetTheirLines)
     EXPECT_TRUE(near(centre.r, 51) && near(centre.g, 51) && near(centre.b, 51)) << described(centre);
 }
 
+// tesmorel-render reads the directives: the channel's image relative to the pair's file (its
+// 512-pixel width in green), the #iUniform default in red, and --uniform over it.
+TEST_F(FeedingTest, DirectivesGiveTheChannelAndTheDefaultUnlessTheUniformOption)
+{
+    std::string report;
+    const Image annotated = drawn("directives", {"--object", "cube"}, folder / "default.png", &report);
+    EXPECT_EQ(report.find("directives.fs:"), std::string::npos) << report;
+    const Rgb& centre = pixel(annotated, annotated.width / 2, annotated.height / 2);
+    EXPECT_TRUE(near(centre.r, 64) && near(centre.g, 128) && centre.b == 0) << described(centre);
+
+    const Image set = drawn("directives", {"--object", "cube", "--uniform", "Gain=0.75"}, folder / "set.png");
+    const Rgb& setCentre = pixel(set, set.width / 2, set.height / 2);
+    EXPECT_TRUE(near(setCentre.r, 191) && near(setCentre.g, 128)) << described(setCentre);
+}
+
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.
 TEST_F(FeedingTest, UnknownQuantitiesRefuseTheCommandLine)
 {
