@@ -3,11 +3,14 @@
 #include "render_tool/check_pairs.h"
 
 #include "app/app_state.h"
+#include "conventions/shader_path.h"
+#include "data/locate.h"
 #include "diagnostics/diagnostics.h"
 #include "resources/shader_program.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -17,12 +20,21 @@ namespace {
 constexpr const char* SHADER_FOLDER = "shaders";
 const char* const PAIR_EXTENSIONS[] = {".vs", ".fs"};
 
+// Whether an argument is a shader file other than a pair's NAME.vs or NAME.fs (those name their
+// pair in shaders/ as they always have).
+bool namesShaderFile(const std::string& argument)
+{
+    const bool pairFile = std::any_of(std::begin(PAIR_EXTENSIONS), std::end(PAIR_EXTENSIONS),
+                                      [&](const char* extension) { return argument.ends_with(extension); });
+    return !pairFile && readShaderArgument(argument).isFile;
+}
+
 // The pairs to check, each once, in the order first named; the default pair when none is named.
 std::vector<std::string> pairsToCheck(const Options& options)
 {
     std::vector<std::string> pairs;
     for (const std::string& argument : options.positional) {
-        const std::string pair = pairNameOf(argument);
+        const std::string pair = namesShaderFile(argument) ? argument : pairNameOf(argument);
         if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
             pairs.push_back(pair);
     }
@@ -36,6 +48,16 @@ std::vector<std::string> pairsToCheck(const Options& options)
 bool checkOnePair(const std::string& pair, const Options& options, int& refused)
 {
     app.shaderName = pair;
+    app.shaderFile = readShaderArgument(pair);
+    app.screen = options.screen;
+    // With --screen the fragment file alone is checked, beside the program's own vertex shader.
+    if (options.screen) {
+        if (!app.shaderFile.isFile)
+            app.shaderFile.fragmentPath = locateDataFile(std::string(SHADER_FOLDER) + "/" + pair, FRAGMENT_EXTENSION)
+                + FRAGMENT_EXTENSION;
+        app.shaderFile.isFile = true;
+        app.shaderFile.vertexPath.clear();
+    }
     const BuildResult& build = buildShaderProgramFrom({});
     refused += build.refusedSettings;
 

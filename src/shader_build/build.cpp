@@ -6,13 +6,16 @@
 #include "conventions/source_facts.h"
 #include "uniforms/uniforms.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,10 +129,9 @@ std::string completeLog(GLenum type, std::string_view text, std::string log)
 }
 
 // Reads one stage's file, or takes the bytes given; false when its file could not be read.
-bool readStage(const PairStage& stage, const std::string& pairPath, const std::optional<std::string>& given,
-               StageResult& result)
+bool readStage(const std::string& path, const std::optional<std::string>& given, StageResult& result)
 {
-    result.path = pairPath + stage.extension;
+    result.path = path;
     if (given) {
         result.source = *given;
     } else {
@@ -169,6 +171,34 @@ void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
     }
 }
 
+// The origin of the line that defines Shadertoy's mainImage in an assembled text: the author's
+// file and line; an added line when none does.
+LineOrigin mainImageOrigin(const std::string& text, const LineMap& map)
+{
+    static const std::regex DEFINITION(R"(\bvoid\s+mainImage\s*\()");
+    std::size_t start = 0;
+    for (std::size_t line = 0; start < text.size() && line < map.lines.size(); ++line) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (map.lines[line].file != LineOrigin::ADDED_BY_PROGRAM
+            && std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end), DEFINITION))
+            return map.lines[line];
+        start = end + 1;
+    }
+    return {};
+}
+
+// The main added after a Shadertoy source is the author's mainImage seen from outside: a remark
+// on it (a mainImage of the wrong signature) is given at the line that defines mainImage.
+void mapAddedMain(LineMap& map, const std::string& text)
+{
+    const LineOrigin origin = mainImageOrigin(text, map);
+    if (origin.file == LineOrigin::ADDED_BY_PROGRAM)
+        return;
+    for (auto line = map.lines.rbegin(); line != map.lines.rend() && line->file == LineOrigin::ADDED_BY_PROGRAM; ++line)
+        *line = origin;
+}
+
 // Completes a stage's source for the GL: the text assembled with its includes, assembled again
 // with what its home program would declare for it when that text needs anything. A failed
 // assembly leaves its errors as the stage's log.
@@ -179,6 +209,8 @@ void completeStage(StageResult& stage, AssembledSource source, const Options& op
         const SourcePieces pieces = planStage(which, facts, version, {});
         if (!pieces.empty())
             source = assemble(stage, options, pieces);
+        if (source.ok() && !pieces.appendedText.empty())
+            mapAddedMain(source.lineMap, source.text);
     }
     stage.assembled = std::move(source.text);
     stage.lineMap = std::move(source.lineMap);
@@ -208,11 +240,35 @@ GlShaderObject compileStage(GLenum type, StageResult& stage)
         stage.compileLog = completeLog(type, stage.assembled, std::move(stage.compileLog));
     return shader;
 }
+
+// The name a report gives the program's own vertex shader.
+constexpr const char* BUILT_IN_VERTEX = "(built-in vertex shader)";
+
+// With --screen, whether the vertex stage is the program's own: no file named, or none there.
+bool vertexBuiltIn(const ShaderFiles& files, const PairSources& given)
+{
+    if (!files.screen || given.vertex)
+        return false;
+    struct stat status{};
+    return files.vertexPath.empty() || (stat(files.vertexPath.c_str(), &status) != 0 && errno == ENOENT);
+}
 } // namespace
 
-// Reads, compiles and links the pair, then sets the author's settings on a program that linked.
+ShaderFiles pairFiles(const std::string& pairPath, bool screen)
+{
+    return {pairPath, pairPath + FRAGMENT_EXTENSION, pairPath + VERTEX_EXTENSION, screen};
+}
+
+// Reads, compiles and links the pair at pairPath.
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given)
 {
+    return buildProgram(pairFiles(pairPath), options, given);
+}
+
+// Reads, compiles and links the files, then sets the author's settings on a program that linked.
+BuildResult buildProgram(const ShaderFiles& files, const Options& options, const PairSources& given)
+{
+    const std::string& pairPath = files.name;
     BuildResult result;
     result.pairPath = pairPath;
     if (!shaderExtensionsAvailable()) {
@@ -221,17 +277,29 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
     }
 
     // Both files are read first: each stage's version and declarations depend on the other's.
-    if (!readStage(FRAGMENT_STAGE, pairPath, given.fragment, result.fragment))
+    if (!readStage(files.fragmentPath, given.fragment, result.fragment))
         return result;
-    const bool vertexRead = readStage(VERTEX_STAGE, pairPath, given.vertex, result.vertex);
     result.filesRead.push_back({result.fragment.path, result.fragment.source});
-    if (vertexRead)
-        result.filesRead.push_back({result.vertex.path, result.vertex.source});
+    AssembledSource fragmentText = assemble(result.fragment, options, {});
+    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
+
+    // The vertex stage: the author's file, or with --screen and none the program's own, of the
+    // version the fragment is compiled as, so that the two link.
+    bool vertexRead = false;
+    if (vertexBuiltIn(files, given)) {
+        result.vertex.path = BUILT_IN_VERTEX;
+        result.vertex.source = screenVertexShader(fragmentFacts, impliedVersion(fragmentFacts, ShaderStage::Fragment));
+        result.vertex.readWhole = true;
+        result.vertex.builtIn = true;
+        vertexRead = true;
+    } else {
+        vertexRead = readStage(files.vertexPath, given.vertex, result.vertex);
+        if (vertexRead)
+            result.filesRead.push_back({result.vertex.path, result.vertex.source});
+    }
 
     // What the sources say, includes pasted, decides what their home programs would add.
-    AssembledSource fragmentText = assemble(result.fragment, options, {});
     AssembledSource vertexText = vertexRead ? assemble(result.vertex, options, {}) : AssembledSource{};
-    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
     const SourceFacts vertexFacts = scanSource(vertexText.text);
     const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
 
