@@ -218,7 +218,9 @@ void completeStage(StageResult& stage, AssembledSource source, const Options& op
     stage.assemblyErrors = std::move(source.errors);
     for (const Diagnostic& error : stage.assemblyErrors)
         stage.compileLog += formatDiagnostic(error, DiagnosticFormat::Gcc) + "\n";
-    noteFilesRead(filesRead, std::move(source.filesRead));
+    // The program's own vertex shader is no file: nothing to watch or compare.
+    if (!stage.builtIn)
+        noteFilesRead(filesRead, std::move(source.filesRead));
 }
 
 // Compiles a stage's assembled text. A stage whose text could not be assembled is a shader given
