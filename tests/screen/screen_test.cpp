@@ -118,7 +118,8 @@ protected:
 // Each form fills the whole picture with its gradient: the Book of Shaders' (bare precision, ES
 // 1.00) and Shadertoy's (ES 3.00) with the built-in vertex shader; a #version 330 core rectangle
 // of the author's and an ftransform() vertex shader, both of which draw the teapot without
-// --screen, cover the picture through the rectangle's attributes and identity matrices; a
+// --screen, cover the picture through the rectangle's attributes and identity matrices; precision
+// under #ifdef GL_ES stays GLSL 1.10 and reads those identity matrices; a
 // Shadertoy source with its own main, writing gl_FragColor or a file-scope out vec4, gets the
 // names it lacks.
 TEST_F(ScreenTest, EachFormFillsThePicture)
@@ -136,6 +137,8 @@ TEST_F(ScreenTest, EachFormFillsThePicture)
          [](int x, int row) { return Colour{uAt(x), 0.5, vAt(row)}; }},
         {{"--screen", "--camera", "30,40,25", FIXTURES + "classic.vert"}, "Vertex shader Ok",
          [](int x, int row) { return Colour{0.25, vAt(row), uAt(x)}; }},
+        {{FIXTURES + "guarded.frag", "--camera", "30,40,25"}, "Vertex shader Ok (built in)",
+         [](int x, int row) { return Colour{uAt(x), vAt(row), 1.0}; }},
         {{FIXTURES + "own_main.glsl", "--time", "0.5"}, "Vertex shader Ok (built in)",
          [](int x, int row) { return Colour{uAt(x), vAt(row), 0.5}; }},
         {{FIXTURES + "out_main.frag", "--time", "0.5"}, "Vertex shader Ok (built in)",
