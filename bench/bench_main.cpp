@@ -1,6 +1,7 @@
 // The benchmark's entry point: the viewer's window and start-up under a GL with its shader cache
 // off, then every registered benchmark.
 #include "bench_feeding.h"
+#include "bench_screen.h"
 #include "bench_frame.h"
 #include "bench_png.h"
 #include "bench_model.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     registerModelBenchmarks();
     registerFeedingBenchmarks();
     registerPanelBenchmarks();
+    registerScreenBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return benchmarkFailed() ? EXIT_FAILURE : EXIT_SUCCESS;

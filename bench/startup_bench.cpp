@@ -58,6 +58,7 @@ const CacheSetting CACHE_SETTINGS[] = {
 struct Options {
     std::string viewer = "build/tesmorel";
     std::string render;  // tesmorel-render, timed too when given
+    std::string screenShader; // a fragment file: the viewer started with it too, in turns (--screen)
     std::string data = ".";
     int runs = DEFAULT_RUNS;
     std::vector<const CacheSetting*> cacheSettings;
@@ -99,8 +100,8 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Reads --viewer=, --render=, --data=, --runs= and --shader-cache=off|on|default[,...]; false on
-// anything else.
+// Reads --viewer=, --render=, --data=, --runs=, --screen-shader= and
+// --shader-cache=off|on|default[,...]; false on anything else.
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +115,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.runs = std::max(1, std::atoi(runsValue->c_str()));
         else if (auto renderValue = value("--render="))
             options.render = *renderValue;
+        else if (auto screenValue = value("--screen-shader="))
+            options.screenShader = fs::absolute(*screenValue).string();
         else if (auto shaderCacheValue = value("--shader-cache=")) {
             options.cacheSettings = cacheSettingsNamed(*shaderCacheValue);
             if (options.cacheSettings.empty())
@@ -231,11 +234,14 @@ std::optional<RenderRun> timeOneRender(const Options& options, const CacheSettin
 
 // One start, polled until the first frame shows; nothing when it does not within the timeout.
 std::optional<Start> timeOneStart(Display* display, const Options& options, const CacheSetting& cache,
-                                  const std::string& scratch)
+                                  const std::string& scratch, const std::string& shader = {})
 {
     const std::vector<Window> before = topLevelWindows(display);
     const Clock::time_point begin = Clock::now();
-    const pid_t pid = startProgram({options.viewer}, cache, scratch);
+    std::vector<std::string> command = {options.viewer};
+    if (!shader.empty())
+        command.push_back(shader);
+    const pid_t pid = startProgram(command, cache, scratch);
     if (pid < 0)
         return std::nullopt;
     Start start;
@@ -299,7 +305,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: " << argv[0]
                   << " [--viewer=build/tesmorel] [--data=DIR with shaders/ and textures/] [--runs=7]"
-                     " [--render=build/tesmorel-render] [--shader-cache=off|on|default[,...]]"
+                     " [--render=build/tesmorel-render] [--screen-shader=FILE] [--shader-cache=off|on|default[,...]]"
                   << std::endl;
         return 2;
     }
@@ -338,7 +344,21 @@ int main(int argc, char** argv)
         std::vector<double> renderCpu;
     };
     std::vector<Timings> timings(options.cacheSettings.size());
+    std::vector<double> screenFrames;
     for (int run = 1; run <= options.runs; ++run) {
+        // The fragment file over the whole window, under the first setting, before that setting's
+        // start of the pair.
+        if (!options.screenShader.empty()) {
+            const std::optional<Start> start = timeOneStart(display, options, *options.cacheSettings[0], scratch,
+                                                            options.screenShader);
+            if (!start) {
+                std::cerr << "run " << run << " (--screen): no frame on screen within the timeout" << std::endl;
+                fs::remove_all(scratch);
+                return 1;
+            }
+            std::printf("run %d, --screen %s: first frame %7.1f ms\n", run, options.screenShader.c_str(), start->frameMs);
+            screenFrames.push_back(start->frameMs);
+        }
         for (std::size_t k = 0; k < options.cacheSettings.size(); ++k) {
             const CacheSetting& cache = *options.cacheSettings[k];
             const std::optional<Start> start = timeOneStart(display, options, cache, scratch);
@@ -380,6 +400,9 @@ int main(int argc, char** argv)
                         median(timings[k].renderCpu));
         std::printf("\n");
     }
+    if (!screenFrames.empty())
+        std::printf("--screen %s, %s: median first frame %.1f ms, over the pair's %.2f\n", options.screenShader.c_str(),
+                    options.cacheSettings[0]->name, median(screenFrames), median(screenFrames) / median(timings[0].frames));
     // What the second compile for the log costs: the default over the cache without it.
     const auto settingIndex = [&options](const char* name) {
         for (std::size_t k = 0; k < options.cacheSettings.size(); ++k)

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/help.h"
 #include "conventions/names.h"
+#include "conventions/shader_path.h"
 #include "decode/decode.h"
 #include "input/input.h"
 #include "options/options.h"
@@ -78,11 +79,19 @@ int main(int argc, char** argv)
     glutCreateWindow(WINDOW_TITLE);
 
     // The viewer's own options, wherever they stand; the rest are the positional arguments.
-    takeCommandLine(argv[0], parsed.options);
+    // --screen draws no object: a model asked for with it is left unloaded, with a line.
+    Options options = parsed.options;
+    const std::string screenProblem = screenConflict(options, options.screen || readShaderArgument(
+        options.positional.empty() ? std::string() : options.positional.front()).impliesScreen);
+    if (!screenProblem.empty())
+        options.modelPath.clear();
+    takeCommandLine(argv[0], options);
     setDecodeSeconds(parsed.options.decodeLimitSeconds);
     printHelp();
     for (const std::string& problem : parsed.problems)
         printLine(problem);
+    if (!screenProblem.empty())
+        printLine(screenProblem);
     for (const std::string& problem : conventionSettingProblems(parsed.options))
         printLine(problem);
     setViewerDefaults();

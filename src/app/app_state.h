@@ -3,6 +3,7 @@
 
 #include "shader_build/build.h"
 #include "conventions/scene.h"
+#include "conventions/shader_path.h"
 #include "cost/frame_cost.h"
 #include "gl/gl_objects.h"
 #include "options/options.h"
@@ -46,6 +47,11 @@ struct AppState {
     std::string shaderPairPath;
     std::string texture2DPath = "textures/crate.jpg";
     std::string cubeMapBase = "textures/uffizi";
+    // What the shader argument names: a pair's name, or a shader file and its partner.
+    ShaderArgument shaderFile;
+    // --screen, or a fragment file without a partner: one rectangle over the drawing area is
+    // drawn instead of the object and the light's marker.
+    bool screen = false;
 
     // The command line's options as parsed (rebuild on save, the author's uniforms, textures and
     // model, ...): the value main holds, never copied; the defaults until main sets it.

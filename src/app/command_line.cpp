@@ -20,5 +20,7 @@ void takeCommandLine(const std::string& programName, const Options& options)
     app.programName = programName;
     for (std::size_t i = 0; i < std::size(POSITIONAL_FIELDS) && i < options.positional.size(); ++i)
         app.*POSITIONAL_FIELDS[i] = options.positional[i];
+    app.shaderFile = readShaderArgument(app.shaderName);
+    app.screen = options.screen || app.shaderFile.impliesScreen;
     app.options = &options;
 }

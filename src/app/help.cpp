@@ -7,17 +7,20 @@
 #include <string>
 
 namespace {
-// The controls, one line each, as the help lists them.
-const char* const CONTROL_LINES[] = {
-    "\tLeftMouseDrag = rotate camera",
-    "\tMiddleMouseDrag = zoom camera",
-    "\tRightMouseDrag = rotate light/cube map",
-    "\tCtrl+MiddleMouseDrag = move light",
-    "\tF5 = reload shaders",
-    "\tW = toggle wireframe",
-    "\tC = toggle object",
-    "\tH = this help",
-    "\tQ = quit",
+// The controls, one line each, as the help lists them, and the line under --screen where it differs.
+const struct {
+    const char* line;
+    const char* onScreen; // null: the same line
+} CONTROL_LINES[] = {
+    {"\tLeftMouseDrag = rotate camera", "\tLeftMouseDrag = move the shader's mouse (u_mouse, iMouse)"},
+    {"\tMiddleMouseDrag = zoom camera", nullptr},
+    {"\tRightMouseDrag = rotate light/cube map", nullptr},
+    {"\tCtrl+MiddleMouseDrag = move light", nullptr},
+    {"\tF5 = reload shaders", nullptr},
+    {"\tW = toggle wireframe", nullptr},
+    {"\tC = toggle object", nullptr},
+    {"\tH = this help", nullptr},
+    {"\tQ = quit", nullptr},
 };
 } // namespace
 
@@ -32,6 +35,6 @@ void printHelp()
     printLine("\tcube_map = " + app.cubeMapBase);
     printLine("");
     printLine("Controls:");
-    for (const char* line : CONTROL_LINES)
-        printLine(line);
+    for (const auto& control : CONTROL_LINES)
+        printLine(app.screen && control.onScreen != nullptr ? control.onScreen : control.line);
 }

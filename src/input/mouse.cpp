@@ -57,15 +57,17 @@ void turnLight()
     app.lightPitch = app.lightPitch + app.mouseDY * DRAG_ROTATION_GAIN;
 }
 
-// The drag actions, each selected by one exact drag code; any other code does nothing.
+// The drag actions, each selected by one exact drag code; any other code does nothing. With
+// --screen the left drag is the shader's (u_mouse, iMouse) and leaves the camera be.
 const struct DragAction {
     int dragCode;
     void (*apply)();
+    bool onScreen;
 } DRAG_ACTIONS[] = {
-    {LEFT_BIT, orbitCamera},
-    {MIDDLE_BIT, zoomCamera},
-    {MIDDLE_BIT | CTRL_BIT, moveLight},
-    {RIGHT_BIT, turnLight},
+    {LEFT_BIT, orbitCamera, false},
+    {MIDDLE_BIT, zoomCamera, true},
+    {MIDDLE_BIT | CTRL_BIT, moveLight, true},
+    {RIGHT_BIT, turnLight, true},
 };
 
 // The button flags that GLUT's three buttons set, by button number.
@@ -127,7 +129,7 @@ void onMouseDrag(int x, int y)
     const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
     app.pointer.move(at[0], at[1]);
     for (const DragAction& action : DRAG_ACTIONS) {
-        if (action.dragCode == app.dragState)
+        if (action.dragCode == app.dragState && (action.onScreen || !app.screen))
             action.apply();
     }
     glutPostRedisplay();

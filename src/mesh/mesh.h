@@ -59,6 +59,10 @@ Mesh makeCube();
 // -Z, s growing with the slice and t from 0 at -Z to 1 at +Z.
 Mesh makeSphere();
 
+// The rectangle of --screen: one quad from (-1, -1, 0) to (1, 1, 0), the clip-space corners of
+// the drawing area, facing +Z, with texture coordinates 0 to 1.
+Mesh makeScreenRectangle();
+
 // The mesh's faces as triangles: a quad a, b, c, d as a, b, c and a, c, d.
 std::vector<std::uint32_t> triangleIndices(const Mesh& mesh);
 

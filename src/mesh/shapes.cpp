@@ -87,3 +87,18 @@ Mesh makeSphere()
     makeTangents(mesh);
     return mesh;
 }
+
+Mesh makeScreenRectangle()
+{
+    Mesh mesh;
+    const Vec2 corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const Vec2& corner : corners) {
+        mesh.positions.push_back({corner.x * 2.0f - 1.0f, corner.y * 2.0f - 1.0f, 0.0f});
+        mesh.normals.push_back({0.0f, 0.0f, 1.0f});
+        mesh.texCoords.push_back(corner);
+        mesh.tangents.push_back({1.0f, 0.0f, 0.0f, 1.0f});
+    }
+    mesh.indices = {0, 1, 2, 3};
+    mesh.faceShape = FaceShape::QUADS;
+    return mesh;
+}

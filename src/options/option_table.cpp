@@ -153,6 +153,12 @@ bool takeModel(Options& options, const std::string& value, std::string&)
     return !value.empty();
 }
 
+bool takeScreen(Options& options, const std::string&, std::string&)
+{
+    options.screen = true;
+    return true;
+}
+
 bool takeIncludeDir(Options& options, const std::string& value, std::string&)
 {
     options.includeDirs.push_back(value);
@@ -164,6 +170,7 @@ bool takeObject(Options& options, const std::string& value, std::string&)
     for (int i = 0; i < static_cast<int>(std::size(OBJECT_NAMES)); ++i) {
         if (value == OBJECT_NAMES[i]) {
             options.objectIndex = i;
+            options.objectGiven = true;
             return true;
         }
     }
@@ -374,6 +381,17 @@ const std::vector<OptionRule>& optionRules()
          "OBJ, PLY, STL, glTF 2.0, FBX and the other formats the model library reads; scaled and "
          "centred once so that it fits the sphere of radius 4 about the origin.",
          BOTH_PROGRAMS, takeModel},
+        {"--screen", nullptr, "draw the fragment shader over the whole picture, without the object",
+         "One rectangle covers the drawing area, its position (-1..1, z 0) and texture coordinate "
+         "(0..1) fed as the classic arrays and as a_position, a_texcoord and the other names of "
+         "the attributes, with identity model-view and projection matrices; the scene's view, "
+         "projection and camera position keep the orbiting camera. Without a vertex file, the "
+         "program's own vertex shader of the fragment's GLSL version is used (\"Vertex shader Ok "
+         "(built in)\"). Shadertoy's mainImage form and the names of the Book of Shaders and of "
+         "Shadertoy are taken as they are; a left drag moves u_mouse and iMouse instead of the "
+         "camera. Cannot go with --model or --object. A fragment file given without a partner "
+         "implies it.",
+         BOTH_PROGRAMS, takeScreen},
         {"--frame-limit", "SECONDS", "seconds a frame may take before its shader counts as too slow (2; tesmorel-render 60)",
          "The viewer stays answering keys and saves while the GL draws. When a frame takes longer, "
          "the viewer prints Frame took longer than SECONDS s: shaders/NAME is too slow to draw at "
@@ -436,6 +454,18 @@ const std::vector<OptionRule>& optionRules()
         {"-h", nullptr, "the same as --help", nullptr, BOTH_PROGRAMS, takeHelp},
     };
     return rules;
+}
+
+// With --screen nothing but the rectangle is drawn.
+std::string screenConflict(const Options& options, bool screen)
+{
+    if (!screen)
+        return {};
+    if (!options.modelPath.empty())
+        return "--screen cannot go with --model: the screen's rectangle is drawn instead of objects";
+    if (options.objectGiven)
+        return "--screen cannot go with --object: the screen's rectangle is drawn instead of objects";
+    return {};
 }
 
 // GLUT's own options, which the viewer leaves to GLUT.

@@ -53,6 +53,7 @@ struct Options {
     std::vector<NamedValue> textures; // --texture, in the order given
     std::vector<NamedValue> attributes; // --attribute NAME=QUANTITY, in the order given
     std::string modelPath;            // --model; empty: none
+    bool screen = false;              // --screen: one rectangle over the drawing area
     std::vector<std::string> includeDirs; // -I, --include-dir: the #include folders, in order
     double frameLimit = 0.0;          // --frame-limit, seconds; 0: the program's own limit
     double decodeLimitSeconds = 0.0;  // --decode-limit; 0: each kind's default
@@ -64,6 +65,7 @@ struct Options {
 
     // The renderer's scene and picture.
     int objectIndex = 0;
+    bool objectGiven = false; // --object was given
     float time = 0.0f;
     int width = DEFAULT_WINDOW_WIDTH;
     int height = DEFAULT_WINDOW_HEIGHT;
@@ -151,6 +153,10 @@ struct ParsedOptions {
 // their values) are left out, every other argument is positional, and a malformed value is noted
 // and skipped.
 ParsedOptions parseOptions(unsigned program, const std::vector<std::string>& arguments);
+
+// Why --screen cannot go with the other options: with --model or --object there is no object to
+// draw; empty when they go together. screen is --screen, or a fragment file that implies it.
+std::string screenConflict(const Options& options, bool screen);
 
 // The renderer's usage, one option a line, for --help and after a refused command line.
 std::string renderUsage(const std::string& programName);

@@ -38,7 +38,8 @@ std::string sentence(const std::string& line)
 namespace {
 // The positional arguments both programs take, and their defaults.
 constexpr const char* POSITIONAL_LINES =
-    "  shader      reads shaders/<shader>.vs and shaders/<shader>.fs (toon)\n"
+    "  shader      reads shaders/<shader>.vs and shaders/<shader>.fs (toon), or a shader file\n"
+    "              (.frag .fs .fsh .vert .vs .vsh, or .glsl with main or mainImage) and its partner\n"
     "  2d_texture  the image for Tex2D (textures/crate.jpg)\n"
     "  cube_map    base path of the six cube-map faces for TexCube (textures/uffizi)\n";
 

@@ -75,7 +75,7 @@ void proveProgram()
 std::string slowFrameReason(double limitSeconds)
 {
     std::ostringstream reason;
-    reason << "Frame took longer than " << limitSeconds << " s: " << shaderFilePath("")
+    reason << "Frame took longer than " << limitSeconds << " s: " << currentShaderFiles().name
            << " is too slow to draw at this size";
     return reason.str();
 }

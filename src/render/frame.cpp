@@ -59,8 +59,9 @@ void setProjectionAndCamera()
     glRotatef(static_cast<GLfloat>(app.cameraYaw), 0.0f, 1.0f, 0.0f);
 }
 
-// Light 0 and a white point that marks it, drawn unlit, untextured and without the program.
-void placeLight(bool shaders)
+// Light 0 and, unless marker is false (--screen), a white point that marks it, drawn unlit,
+// untextured and without the program.
+void placeLight(bool shaders, bool marker)
 {
     // The marker goes through the fixed-function pipeline.
     if (shaders)
@@ -80,11 +81,13 @@ void placeLight(bool shaders)
         glDisable(GL_TEXTURE_2D);
 
     // The marker, a square point where the light is.
-    glPointSize(LIGHT_MARKER_SIZE);
-    glBegin(GL_POINTS);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glVertex4fv(LIGHT_POSITION);
-    glEnd();
+    if (marker) {
+        glPointSize(LIGHT_MARKER_SIZE);
+        glBegin(GL_POINTS);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glVertex4fv(LIGHT_POSITION);
+        glEnd();
+    }
 
     // Light 0 at the marker, stored in eye space for the shaders to read.
     glLightfv(GL_LIGHT0, GL_DIFFUSE, LIGHT_DIFFUSE);
@@ -171,7 +174,7 @@ void drawScene(const FrameTime& time)
     glPolygonMode(GL_FRONT_AND_BACK, app.wireframe ? GL_LINE : GL_FILL);
 
     setProjectionAndCamera();
-    placeLight(shaders);
+    placeLight(shaders, !app.screen);
     bindTextures();
 
     // The object, lit, through the program when there is one.
@@ -180,7 +183,17 @@ void drawScene(const FrameTime& time)
         feedUniforms(app.lastBuild.feed, scene);
     }
     glEnable(GL_LIGHTING);
-    drawObject();
+    if (app.screen) {
+        // --screen: the rectangle in clip space, through identity matrices, so that ftransform()
+        // covers the window; the scene's quantities above keep the orbiting camera.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawScreenRectangle();
+    } else {
+        drawObject();
+    }
 
     // The finished picture handed to the GL.
     glFlush();

@@ -29,11 +29,35 @@ const struct FedQuantity {
 
 // The built-in objects' buffers, made by makeObjectBuffers, in the order of their makers.
 ProgramOwned<std::array<MeshBuffers, OBJECT_COUNT>> objects;
+// The rectangle of --screen, made with them.
+ProgramOwned<MeshBuffers> screenRectangle;
+
+// Draws the buffers with the latest build's generic attributes fed from them.
+void drawFed(const MeshBuffers& buffers)
+{
+    // The fed attributes from the buffers; colour, and a quantity the buffers lack, as a
+    // constant: the material's white, or a tangent along X.
+    const std::vector<AttributeFeed>& attributes = app.lastBuild.feed.attributes;
+    for (const AttributeFeed& feed : attributes) {
+        const std::size_t at = static_cast<std::size_t>(feed.quantity);
+        if (FED_QUANTITIES[at].fromBuffer && bindAttribute(buffers, FED_QUANTITIES[at].buffer, feed.location))
+            continue;
+        releaseAttribute(feed.location);
+        glVertexAttrib4fv(feed.location, FED_QUANTITIES[at].constant);
+    }
+
+    drawMeshBuffers(buffers);
+
+    // The generic arrays off again, for the marker and the next program.
+    for (const AttributeFeed& feed : attributes)
+        releaseAttribute(feed.location);
+}
 } // namespace
 
 std::string makeObjectBuffers()
 {
     objects.reset();
+    screenRectangle.reset();
     if (!bufferEntryPointsLoaded())
         return "the GL has no buffer objects to hold them";
     std::array<MeshBuffers, OBJECT_COUNT>& made = objects.emplace();
@@ -43,6 +67,11 @@ std::string makeObjectBuffers()
             objects.reset();
             return problem;
         }
+    if (!uploadMesh(makeScreenRectangle(), screenRectangle.emplace(), problem)) {
+        objects.reset();
+        screenRectangle.reset();
+        return problem;
+    }
     return std::string();
 }
 
@@ -58,24 +87,12 @@ const MeshBuffers* objectBuffers(std::int32_t objectIndex)
 
 void drawObject()
 {
-    const MeshBuffers* buffers = objectBuffers(app.objectIndex);
-    if (buffers == nullptr)
-        return;
+    if (const MeshBuffers* buffers = objectBuffers(app.objectIndex))
+        drawFed(*buffers);
+}
 
-    // The fed attributes from the object's buffers; colour, and a quantity the object lacks, as a
-    // constant: the material's white, or a tangent along X.
-    const std::vector<AttributeFeed>& attributes = app.lastBuild.feed.attributes;
-    for (const AttributeFeed& feed : attributes) {
-        const std::size_t at = static_cast<std::size_t>(feed.quantity);
-        if (FED_QUANTITIES[at].fromBuffer && bindAttribute(*buffers, FED_QUANTITIES[at].buffer, feed.location))
-            continue;
-        releaseAttribute(feed.location);
-        glVertexAttrib4fv(feed.location, FED_QUANTITIES[at].constant);
-    }
-
-    drawMeshBuffers(*buffers);
-
-    // The generic arrays off again, for the marker and the next program.
-    for (const AttributeFeed& feed : attributes)
-        releaseAttribute(feed.location);
+void drawScreenRectangle()
+{
+    if (const MeshBuffers* buffers = screenRectangle.get())
+        drawFed(*buffers);
 }

@@ -49,7 +49,8 @@ SceneInputs sceneInputs(const FrameTime& time);
 FrameTime renderFrameTime(double startSeconds, double framesPerSecond, int index);
 
 // Draws one frame of the record's scene into the bound framebuffer and viewport: projection from
-// the record's drawing area, camera, light and marker, textures, program and object, the scene's
+// the record's drawing area, camera, light and marker, textures, program and object (with
+// --screen: no marker, and the rectangle through identity matrices instead of the object), the scene's
 // quantities computed once for the frame and fed to the program. No GLUT; the scene's start-up
 // must have run.
 void drawScene(const FrameTime& time = {});
@@ -89,3 +90,8 @@ const MeshBuffers* objectBuffers(std::int32_t objectIndex);
 // Draws the object that app.objectIndex names: teapot, cube, sphere or the loaded model, feeding
 // the latest build's generic attributes from its buffers.
 void drawObject();
+
+// Draws the rectangle of --screen, from (-1, -1, 0) to (1, 1, 0) with texture coordinates 0 to 1,
+// feeding the latest build's generic attributes from it as drawObject does; the matrices are the
+// caller's.
+void drawScreenRectangle();

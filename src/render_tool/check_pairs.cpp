@@ -3,11 +3,13 @@
 #include "render_tool/check_pairs.h"
 
 #include "app/app_state.h"
+#include "conventions/shader_path.h"
 #include "diagnostics/diagnostics.h"
 #include "resources/shader_program.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -16,6 +18,15 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* SHADER_FOLDER = "shaders";
 const char* const PAIR_EXTENSIONS[] = {".vs", ".fs"};
+
+// Whether an argument is a shader file other than a pair's NAME.vs or NAME.fs (those name their
+// pair in shaders/ as they always have).
+bool namesShaderFile(const std::string& argument)
+{
+    const bool pairFile = std::any_of(std::begin(PAIR_EXTENSIONS), std::end(PAIR_EXTENSIONS),
+                                      [&](const char* extension) { return argument.ends_with(extension); });
+    return !pairFile && readShaderArgument(argument).isFile;
+}
 
 // What makes two pairs one: the same name, or paths that lead to the same place.
 std::string pairIdentity(const CheckedPair& pair)
@@ -33,7 +44,7 @@ std::vector<CheckedPair> pairsToCheck(const Options& options)
     std::vector<CheckedPair> pairs;
     std::vector<std::string> identities;
     for (const std::string& argument : options.positional) {
-        const CheckedPair pair = checkedPairOf(argument);
+        const CheckedPair pair = namesShaderFile(argument) ? CheckedPair{argument, {}} : checkedPairOf(argument);
         const std::string identity = pairIdentity(pair);
         if (std::find(identities.begin(), identities.end(), identity) == identities.end()) {
             pairs.push_back(pair);
@@ -64,6 +75,15 @@ bool checkOnePair(const CheckedPair& pair, const Options& options, int& refused)
 {
     app.shaderName = pair.name;
     app.shaderPairPath = pair.path;
+    app.shaderFile = readShaderArgument(pair.name);
+    app.screen = options.screen;
+    // With --screen the fragment file alone is checked, beside the program's own vertex shader.
+    if (options.screen) {
+        if (!app.shaderFile.isFile)
+            app.shaderFile.fragmentPath = shaderFilePath(FRAGMENT_EXTENSION);
+        app.shaderFile.isFile = true;
+        app.shaderFile.vertexPath.clear();
+    }
     const BuildResult& build = buildShaderProgramFrom({});
     refused += build.refusedSettings;
 

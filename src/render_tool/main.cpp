@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "conventions/names.h"
+#include "conventions/shader_path.h"
 #include "decode/decode.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -173,6 +174,14 @@ int main(int argc, char** argv)
     ParsedOptions parsed = parseOptions(RENDERER, arguments);
     if (parsed.problems.empty())
         parsed.problems = conventionSettingProblems(parsed.options);
+    // --screen, asked for or implied by a fragment file, draws no object.
+    if (parsed.problems.empty() && !parsed.options.checkOnly) {
+        const std::vector<std::string>& positional = parsed.options.positional;
+        const bool implied = !positional.empty() && readShaderArgument(positional.front()).impliesScreen;
+        const std::string conflict = screenConflict(parsed.options, parsed.options.screen || implied);
+        if (!conflict.empty())
+            parsed.problems.push_back(conflict);
+    }
     if (!parsed.problems.empty()) {
         std::cerr << TOOL_NAME << ": " << parsed.problems.front() << std::endl << renderUsage(argv[0]);
         return EXIT_BAD_COMMAND_LINE;

@@ -9,12 +9,18 @@
 #include "uniforms/uniforms.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+// The extensions named for the partner a shader file lacks: the first that readShaderArgument tries.
+constexpr const char* PARTNERLESS_FRAGMENT = ".frag";
+constexpr const char* PARTNERLESS_VERTEX = ".vert";
+
 constexpr const char* REPORT_HEADER = "-Compiling-------------------------------------";
 constexpr const char* NO_EXTENSIONS = "GLSL or multitexture extensions not available";
 
@@ -27,6 +33,7 @@ struct StepReport {
 
 const StepReport FRAGMENT_REPORT = {"Compile log for fragment shader : ", "Fragment shader Ok"};
 const StepReport VERTEX_REPORT = {"Compile log for vertex shader : ", "Vertex shader Ok"};
+const StepReport BUILT_IN_VERTEX_REPORT = {"Compile log for vertex shader : ", "Vertex shader Ok (built in)"};
 const StepReport LINK_REPORT = {"Compile log for link : ", "Link Ok"};
 
 // The Ok line when the log is empty and the step succeeded, otherwise the heading and the log as
@@ -91,6 +98,32 @@ std::string shaderFilePath(const char* extension)
     return pairPath() + extension;
 }
 
+// The shader argument's files as given, or the pair's in shaders/.
+ShaderFiles currentShaderFiles()
+{
+    if (!app.shaderFile.isFile)
+        return pairFiles(pairPath(), app.screen);
+    ShaderFiles files{app.shaderName, app.shaderFile.fragmentPath, app.shaderFile.vertexPath, app.screen};
+    // A file without a partner names the file it lacks, so that its report says which; with
+    // --screen a fragment file needs none.
+    if (files.fragmentPath.empty())
+        files.fragmentPath = std::filesystem::path(files.vertexPath).replace_extension(PARTNERLESS_FRAGMENT).string();
+    if (files.vertexPath.empty() && !files.screen)
+        files.vertexPath = std::filesystem::path(files.fragmentPath).replace_extension(PARTNERLESS_VERTEX).string();
+    return files;
+}
+
+// The files the watch looks at: the vertex file where there is none is the one that would become
+// the fragment file's partner.
+std::array<std::string, 2> watchedShaderFiles()
+{
+    const ShaderFiles files = currentShaderFiles();
+    std::string vertex = files.vertexPath;
+    if (vertex.empty())
+        vertex = std::filesystem::path(files.fragmentPath).replace_extension(PARTNERLESS_VERTEX).string();
+    return {vertex, files.fragmentPath};
+}
+
 // Prints the build report of a result on standard output.
 void printBuildReport(const BuildResult& result)
 {
@@ -101,7 +134,8 @@ void printBuildReport(const BuildResult& result)
     }
     for (const std::string& line : result.directiveLines)
         printLine(line);
-    if (!printStage(FRAGMENT_REPORT, result.fragment) || !printStage(VERTEX_REPORT, result.vertex))
+    const StepReport& vertexReport = result.vertex.builtIn ? BUILT_IN_VERTEX_REPORT : VERTEX_REPORT;
+    if (!printStage(FRAGMENT_REPORT, result.fragment) || !printStage(vertexReport, result.vertex))
         return;
     printStep(LINK_REPORT, result.linkLog, result.linked);
     for (const std::string& line : result.settingLines)
@@ -117,7 +151,7 @@ void buildShaderProgram()
 // Builds the pair the record names from the bytes given, reports it and takes it into the record.
 const BuildResult& buildShaderProgramFrom(const PairSources& given)
 {
-    BuildResult result = buildProgram(pairPath(), *app.options, given);
+    BuildResult result = buildProgram(currentShaderFiles(), *app.options, given);
     printBuildReport(result);
     // Beside a viewer that rebuilds on save, the build's remarks in the form editors jump from.
     if (app.options->watch) {

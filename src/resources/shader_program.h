@@ -4,12 +4,21 @@
 
 #include "shader_build/build.h"
 
+#include <array>
 #include <string>
 
 // The path of one file of the current pair: "shaders/<name>" followed by the extension, relative to
 // the working directory, or in the installed data folder when the pair's fragment file is only there;
 // the record's shaderPairPath followed by the extension when that is set.
 std::string shaderFilePath(const char* extension);
+
+// The files the record's shader argument names: the pair's files (as shaderFilePath gives them),
+// or the shader file given and its partner; with the record's --screen.
+ShaderFiles currentShaderFiles();
+
+// The vertex file and the fragment file the watch looks at, in that order: the current files, a
+// fragment file without a partner beside the name its partner would have (.vert).
+std::array<std::string, 2> watchedShaderFiles();
 
 // Prints the build report of a result on standard output: the header, each stage's Ok line or
 // log (or why its file could not be opened), the link's, then the settings' lines. Both programs

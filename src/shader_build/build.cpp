@@ -6,14 +6,17 @@
 #include "conventions/source_facts.h"
 #include "uniforms/uniforms.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,10 +130,9 @@ std::string completeLog(GLenum type, std::string_view text, std::string log)
 }
 
 // Reads one stage's file, or takes the bytes given; false when its file could not be read.
-bool readStage(const PairStage& stage, const std::string& pairPath, const std::optional<std::string>& given,
-               StageResult& result)
+bool readStage(const std::string& path, const std::optional<std::string>& given, StageResult& result)
 {
-    result.path = pairPath + stage.extension;
+    result.path = path;
     if (given) {
         result.source = *given;
     } else {
@@ -171,6 +173,34 @@ void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
     }
 }
 
+// The origin of the line that defines Shadertoy's mainImage in an assembled text: the author's
+// file and line; an added line when none does.
+LineOrigin mainImageOrigin(const std::string& text, const LineMap& map)
+{
+    static const std::regex DEFINITION(R"(\bvoid\s+mainImage\s*\()");
+    std::size_t start = 0;
+    for (std::size_t line = 0; start < text.size() && line < map.lines.size(); ++line) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (map.lines[line].file != LineOrigin::ADDED_BY_PROGRAM
+            && std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end), DEFINITION))
+            return map.lines[line];
+        start = end + 1;
+    }
+    return {};
+}
+
+// The main added after a Shadertoy source is the author's mainImage seen from outside: a remark
+// on it (a mainImage of the wrong signature) is given at the line that defines mainImage.
+void mapAddedMain(LineMap& map, const std::string& text)
+{
+    const LineOrigin origin = mainImageOrigin(text, map);
+    if (origin.file == LineOrigin::ADDED_BY_PROGRAM)
+        return;
+    for (auto line = map.lines.rbegin(); line != map.lines.rend() && line->file == LineOrigin::ADDED_BY_PROGRAM; ++line)
+        *line = origin;
+}
+
 // Completes a stage's source for the GL: the text assembled with its includes, assembled again
 // with what its home program would declare for it when that text needs anything. A failed
 // assembly leaves its errors as the stage's log. The files it read and sought join the result's.
@@ -182,6 +212,8 @@ void completeStage(StageResult& stage, const std::string& bytes, AssembledSource
         const SourcePieces pieces = planStage(which, facts, version, context);
         if (!pieces.empty())
             source = assemble(stage, bytes, options, pieces);
+        if (source.ok() && !pieces.appendedText.empty())
+            mapAddedMain(source.lineMap, source.text);
     }
     stage.assembled = std::move(source.text);
     stage.lineMap = std::move(source.lineMap);
@@ -189,6 +221,9 @@ void completeStage(StageResult& stage, const std::string& bytes, AssembledSource
     stage.assemblyErrors = std::move(source.errors);
     for (const Diagnostic& error : stage.assemblyErrors)
         stage.compileLog += formatDiagnostic(error, DiagnosticFormat::Gcc) + "\n";
+    // The program's own vertex shader is no file: nothing to watch or compare.
+    if (stage.builtIn)
+        return;
     noteFilesRead(result.filesRead, std::move(source.filesRead));
     for (std::string& path : source.filesSought) {
         if (std::find(result.filesSought.begin(), result.filesSought.end(), path) == result.filesSought.end())
@@ -330,11 +365,35 @@ void applyAnnotationDefaults(GLhandleARB program, const std::vector<UniformAnnot
         }
     }
 }
+
+// The name a report gives the program's own vertex shader.
+constexpr const char* BUILT_IN_VERTEX = "(built-in vertex shader)";
+
+// With --screen, whether the vertex stage is the program's own: no file named, or none there.
+bool vertexBuiltIn(const ShaderFiles& files, const PairSources& given)
+{
+    if (!files.screen || given.vertex)
+        return false;
+    struct stat status{};
+    return files.vertexPath.empty() || (stat(files.vertexPath.c_str(), &status) != 0 && errno == ENOENT);
+}
 } // namespace
 
-// Reads, compiles and links the pair, then sets the author's settings on a program that linked.
+ShaderFiles pairFiles(const std::string& pairPath, bool screen)
+{
+    return {pairPath, pairPath + FRAGMENT_EXTENSION, pairPath + VERTEX_EXTENSION, screen};
+}
+
+// Reads, compiles and links the pair at pairPath.
 BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given)
 {
+    return buildProgram(pairFiles(pairPath), options, given);
+}
+
+// Reads, compiles and links the files, then sets the author's settings on a program that linked.
+BuildResult buildProgram(const ShaderFiles& files, const Options& options, const PairSources& given)
+{
+    const std::string& pairPath = files.name;
     BuildResult result;
     result.pairPath = pairPath;
     if (!shaderExtensionsAvailable()) {
@@ -343,22 +402,35 @@ BuildResult buildProgram(const std::string& pairPath, const Options& options, co
     }
 
     // Both files are read first: each stage's version and declarations depend on the other's.
-    if (!readStage(FRAGMENT_STAGE, pairPath, given.fragment, result.fragment))
+    if (!readStage(files.fragmentPath, given.fragment, result.fragment))
         return result;
-    const bool vertexRead = readStage(VERTEX_STAGE, pairPath, given.vertex, result.vertex);
     result.filesRead.push_back({result.fragment.path, result.fragment.source});
-    if (vertexRead)
-        result.filesRead.push_back({result.vertex.path, result.vertex.source});
 
-    // The directives' lines are replaced first, line for line, so that the GL never meets them.
+    // The directives' lines are replaced first, line for line, so that the GL never meets them;
+    // what the source says, includes pasted, decides what its home program would add.
     DirectiveReading fragmentDirectives = stageDirectives(result.fragment, false);
-    DirectiveReading vertexDirectives = stageDirectives(result.vertex, false);
-
-    // What the sources say, includes pasted, decides what their home programs would add.
     AssembledSource fragmentText = assemble(result.fragment, fragmentDirectives.source, options, {});
+    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
+
+    // The vertex stage: the author's file, or with --screen and none the program's own, of the
+    // version the fragment is compiled as, so that the two link.
+    bool vertexRead = false;
+    if (vertexBuiltIn(files, given)) {
+        result.vertex.path = BUILT_IN_VERTEX;
+        result.vertex.source = screenVertexShader(fragmentFacts, impliedVersion(fragmentFacts, ShaderStage::Fragment));
+        result.vertex.readWhole = true;
+        result.vertex.builtIn = true;
+        vertexRead = true;
+    } else {
+        vertexRead = readStage(files.vertexPath, given.vertex, result.vertex);
+        if (vertexRead)
+            result.filesRead.push_back({result.vertex.path, result.vertex.source});
+    }
+
+    // The vertex stage's directives and text, likewise.
+    DirectiveReading vertexDirectives = stageDirectives(result.vertex, false);
     AssembledSource vertexText =
         vertexRead ? assemble(result.vertex, vertexDirectives.source, options, {}) : AssembledSource{};
-    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
     const SourceFacts vertexFacts = scanSource(vertexText.text);
     const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
 

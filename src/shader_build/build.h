@@ -31,6 +31,7 @@ struct StageResult {
     std::string compileLog;  // the compiler's log, as the GL gave it; the assembly's errors, one
                              // a line, when the text could not be assembled
     bool compiled = false;   // the compile status
+    bool builtIn = false;    // the program's own vertex shader of --screen, not a file's
 };
 
 // One iChannel of a build: the image its #iChannel directive or --texture iChannelN names, how it
@@ -88,6 +89,22 @@ struct PairSources {
     std::optional<std::string> fragment;
     std::optional<std::string> vertex;
 };
+
+// The files a build reads, and the name its lines give the pair.
+struct ShaderFiles {
+    std::string name;         // "shaders/NAME", or the shader file as given
+    std::string fragmentPath; // as given, so that reports name it so
+    std::string vertexPath;   // as given; empty: none
+    // --screen: a vertex file that is not there gives way to the program's own vertex shader.
+    bool screen = false;
+};
+
+// The files of the pair at pairPath: "<pairPath>.fs" and "<pairPath>.vs".
+ShaderFiles pairFiles(const std::string& pairPath, bool screen = false);
+
+// The same as buildProgram below for the files named; with files.screen and no vertex file (none
+// named, none there, no bytes given) the vertex stage is screenVertexShader's, marked builtIn.
+BuildResult buildProgram(const ShaderFiles& files, const Options& options, const PairSources& given = {});
 
 // Reads "<pairPath>.fs" and "<pairPath>.vs", reads their directives (replacing their lines), assembles
 // each with the files it includes (looked up in the options' include folders) and the declarations

@@ -73,7 +73,9 @@ bool SaveRules::writerHolds(const FileState& file, double now) const
 // True while one of the pair's files is missing or unusable: it is waited for.
 bool SaveRules::waitsForFile(std::size_t index) const
 {
-    return index < PAIR_FILES && files_[index].stamp.kind != FileStamp::Regular;
+    const FileStamp::Kind kind = index < files_.size() ? files_[index].stamp.kind : FileStamp::Missing;
+    const bool allowedMissing = static_cast<int>(index) == missingAllowed_ && kind == FileStamp::Missing;
+    return index < PAIR_FILES && kind != FileStamp::Regular && !allowedMissing;
 }
 
 // True when a complete change of any file is waiting and the pair's files are regular files.

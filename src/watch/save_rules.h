@@ -55,6 +55,9 @@ public:
     void event(int file, FileEvent what, double now);
     // Events may have been lost (queue overflow, folder watch gone or new): look at both files.
     void eventsLost(double now);
+    // Lets a file of the pair be missing without holding builds back (the vertex file under
+    // --screen, for which the build has its own); it is still waited for while unusable.
+    void mayBeMissing(int file) { missingAllowed_ = file; }
     // A metadata snapshot of the files, as many as were started with.
     void snapshot(const PairStamps& stamps, double now);
 
@@ -100,4 +103,5 @@ private:
     double lastSnapshotAt_ = 0.0;
     PairStamps readStamps_;          // the metadata when the last read began
     bool changedSinceRead_ = false;  // an event or lost events since then
+    int missingAllowed_ = -1;        // the file of the pair that may be missing; -1: none
 };

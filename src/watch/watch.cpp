@@ -23,7 +23,6 @@ namespace {
 // The pair's files by index, as the rules count them; the included files follow.
 constexpr std::size_t VERTEX_FILE = 0;
 constexpr std::size_t FRAGMENT_FILE = 1;
-constexpr std::array<const char*, PAIR_FILES> EXTENSIONS = {VERTEX_EXTENSION, FRAGMENT_EXTENSION};
 
 // The longest the idle handler waits for a save's settle time to pass, rather than drawing a frame
 // first: a frame takes longer than the settle time.
@@ -118,8 +117,8 @@ std::vector<std::string> filesToWatch()
         if (std::find(paths.begin(), paths.end(), path) == paths.end())
             paths.push_back(path);
     };
-    for (const char* extension : EXTENSIONS)
-        add(shaderFilePath(extension));
+    for (const std::string& path : watchedShaderFiles())
+        add(path);
     for (const FileRead& file : app.lastBuild.filesRead)
         add(file.path);
     for (const std::string& path : app.lastBuild.filesSought)
@@ -214,8 +213,15 @@ std::optional<PairSources> changedSources(Watcher& w)
 {
     std::array<std::string, PAIR_FILES> pairBytes;
     bool changed = false;
+    bool vertexMissing = false;
     for (std::size_t i = 0; i < w.paths.size(); ++i) {
         SourceRead read = readSourceFile(w.paths[i]);
+        // With --screen a vertex file that is not there is no problem: the build has its own.
+        if (!read.bytes && i == VERTEX_FILE && app.screen) {
+            changed = changed || lastBuildBytes(w.paths[i]).has_value();
+            vertexMissing = true;
+            continue;
+        }
         if (!read.bytes && i < PAIR_FILES) {
             sayOnce(w.fileProblem[i], "Watch: cannot read " + w.paths[i] + " (" + read.why + ")");
             return std::nullopt;
@@ -226,7 +232,10 @@ std::optional<PairSources> changedSources(Watcher& w)
     }
     if (!changed)
         return std::nullopt;
-    return PairSources{std::move(pairBytes[FRAGMENT_FILE]), std::move(pairBytes[VERTEX_FILE])};
+    PairSources sources{std::move(pairBytes[FRAGMENT_FILE]), std::move(pairBytes[VERTEX_FILE])};
+    if (vertexMissing)
+        sources.vertex.reset();
+    return sources;
 }
 
 // The watch begins once the first build has been made: its bytes are the ones compared.
@@ -237,6 +246,8 @@ void startWatching(Watcher& w, double now)
     if (!w.events.usable())
         sayOnce(w.folderProblem, "Watch: no change events (" + w.events.why() + "); checking the files every "
                                      + std::to_string(POLL_MS) + " ms");
+    if (app.screen)
+        w.rules.mayBeMissing(static_cast<int>(VERTEX_FILE));
     w.rules.start(takeStamps(w, now), now);
     // A save between the first build and now is found by one look at the bytes.
     w.rules.eventsLost(now);
