@@ -131,7 +131,7 @@ double exportFramesPerSecond(int frames, const std::string& path, std::string& p
         end = exportSequence(options, target);
     }
     const double seconds = secondsSince(start);
-    if (end.exitStatus != EXIT_SUCCESS) {
+    if (end.outcome != SequenceOutcome::Written) {
         problem = end.message;
         return 0.0;
     }
