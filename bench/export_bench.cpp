@@ -3,8 +3,10 @@
 // MP4 by tesmorel-render's export code, in one process and one run; each part of an exported frame
 // timed alone (the drawing, the GL's conversion, the read-back, the pipe, ffmpeg, the PNG encoder);
 // and, given --render, whole tesmorel-render processes timed from outside.
+#include "bench_process.h"
+#include "bench_window.h"
+
 #include "app/app_state.h"
-#include "app/command_line.h"
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -17,7 +19,6 @@
 #include "sys/child_process.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,8 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,42 +53,6 @@ constexpr double PNG_TARGET_SHARE = 0.5;
 // two differ by is the frames alone, without the start-up and the end.
 constexpr int SHORT_RUN_FRAMES = 30;
 constexpr const char* WINDOW_TITLE = "Tesmorel export benchmark";
-// Rounds of GLUT's event loop that let the window be mapped and its first reshape arrive.
-constexpr int SETTLE_EVENT_ROUNDS = 20;
-
-// Both output streams sent to /dev/null while it lives: the build report and the progress lines
-// are not what is timed.
-class SilencedOutput {
-public:
-    SilencedOutput()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        for (int i = 0; i < 2; ++i)
-            saved_[i] = dup(STREAMS[i]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        for (int stream : STREAMS)
-            dup2(devNull, stream);
-        close(devNull);
-    }
-    ~SilencedOutput()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        for (int i = 0; i < 2; ++i) {
-            dup2(saved_[i], STREAMS[i]);
-            close(saved_[i]);
-        }
-    }
-    SilencedOutput(const SilencedOutput&) = delete;
-    SilencedOutput& operator=(const SilencedOutput&) = delete;
-
-private:
-    static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
-    int saved_[2] = {-1, -1};
-};
-
-void ignoreDisplay() {}
 
 double secondsSince(Clock::time_point start)
 {
@@ -103,12 +66,14 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// The viewer's loop without GLUT's: the idle step of the time, then displayFrame with its swap,
-// frame after frame; the last one waited for.
+// The viewer's loop without GLUT's: the idle step of the time, then displayFrame, until it has
+// drawn the frames; the last one waited for. displayFrame draws only once the frame before has
+// finished and been swapped, so the rounds of the loop outnumber the frames and are not counted.
 double viewerFramesPerSecond(int frames)
 {
+    const int drawnBefore = app.framesDrawn;
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) {
+    while (app.framesDrawn - drawnBefore < frames) {
         onIdle();
         displayFrame();
     }
@@ -212,12 +177,9 @@ double renderSeconds(const std::string& render, const std::vector<std::string>& 
 {
     std::vector<std::string> command = {render};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     ChildProcess child;
-    if (child.spawn(command, setup) != 0)
+    if (startInFolder(child, command, ".") != 0)
         return -1.0;
     const int status = child.wait();
     const double seconds = secondsSince(start);
@@ -244,11 +206,12 @@ bool timeParts(int frames, int runs)
                   << std::endl;
         return false;
     }
-    auto draw = [] {
+    // The viewer's drawing of a frame, as the export calls it: every call draws.
+    int frame = 0;
+    auto draw = [&frame] {
         app.shaderTime += 0.01f;
         app.cameraYaw += 0.5;
-        SilencedOutput silenced;
-        displayFrame();
+        drawScene(renderFrameTime(0.0, 30.0, frame++));
     };
     draw();
     glFinish();
@@ -274,7 +237,7 @@ bool timeParts(int frames, int runs)
     double rgbEncoderProcessor = 0.0;
 
     Part parts[] = {
-        {"draw: displayFrame into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}},
+        {"draw: drawScene into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}},
         {"draw, conversion, ring read-back (export's GL)", [&] {
              const double milliseconds = millisecondsPerFrame(frames, [&] {
                  draw();
@@ -353,26 +316,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    int glutArgc = 1;
-    glutInit(&glutArgc, argv);
-    glutInitWindowSize(WIDTH, HEIGHT);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow(WINDOW_TITLE);
-    glutDisplayFunc(ignoreDisplay);
-    glutReshapeFunc(onReshape);
-    for (int round = 0; round < SETTLE_EVENT_ROUNDS; ++round)
-        glutMainLoopEvent();
-
-    // The viewer's state and start-up on its default data, and one frame to warm the GL up.
-    takeCommandLine(argv[0], DEFAULT_OPTIONS);
-    setViewerDefaults();
-    onReshape(WIDTH, HEIGHT);
-    {
-        SilencedOutput silenced;
-        displayFrame();
-        glFinish();
-    }
-    if (app.program.get() == 0) {
+    // The viewer's window, state and start-up on its default data, and one frame to warm the GL up.
+    if (!openViewerWindow(argv[0], WINDOW_TITLE)) {
         std::cerr << "The viewer's start-up built no program; run from the folder with shaders/ and textures/."
                   << std::endl;
         return EXIT_FAILURE;
