@@ -186,11 +186,14 @@ double renderSeconds(const std::string& render, const std::vector<std::string>& 
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-// One part of an exported frame, timed alone: its median and each run, in milliseconds a frame.
+// One part of an exported frame, timed alone: its median and each run, in milliseconds a frame,
+// and the processor milliseconds a frame of every thread and child, which other work on the
+// machine sways less.
 struct Part {
     const char* name;
     std::function<double()> milliseconds;
     std::vector<double> runs;
+    std::vector<double> processor;
 };
 
 // The viewer's frame drawn into a target of the export's size, with the scene moving as in an
@@ -237,7 +240,7 @@ bool timeParts(int frames, int runs)
     double rgbEncoderProcessor = 0.0;
 
     Part parts[] = {
-        {"draw: drawScene into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}},
+        {"draw: drawScene into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}, {}},
         {"draw, conversion, ring read-back (export's GL)", [&] {
              const double milliseconds = millisecondsPerFrame(frames, [&] {
                  draw();
@@ -247,40 +250,42 @@ bool timeParts(int frames, int runs)
              });
              while (planes.pending())
                  planes.take();
-             return milliseconds; }, {}},
+             return milliseconds; }, {}, {}},
         {"draw, then RGB read-back as before", [&] {
              return millisecondsPerFrame(frames, [&] {
                  draw();
                  rgbFrame = target.readPixels();
-             }); }, {}},
-        {"GL conversion to 4:2:0 planes", [&] { return millisecondsPerFrame(frames, [&] { planes.convert(); glFinish(); }); }, {}},
-        {"planes: conversion and ring read-back", [&] { return millisecondsPerFrame(frames, [&] { planes.request(); planes.take(); }); }, {}},
-        {"RGB read-back, glFinish then glReadPixels", [&] { return millisecondsPerFrame(frames, [&] { rgbFrame = target.readPixels(); }); }, {}},
-        {"pipe: planes into cat", [&] { return feedChild(pipeOnly, yuvFrame, frames).first; }, {}},
-        {"pipe: RGB into cat", [&] { return feedChild(pipeOnly, rgbFrame, frames).first; }, {}},
+             }); }, {}, {}},
+        {"GL conversion to 4:2:0 planes", [&] { return millisecondsPerFrame(frames, [&] { planes.convert(); glFinish(); }); }, {}, {}},
+        {"planes: conversion and ring read-back", [&] { return millisecondsPerFrame(frames, [&] { planes.request(); planes.take(); }); }, {}, {}},
+        {"RGB read-back, glFinish then glReadPixels", [&] { return millisecondsPerFrame(frames, [&] { rgbFrame = target.readPixels(); }); }, {}, {}},
+        {"pipe: planes into cat", [&] { return feedChild(pipeOnly, yuvFrame, frames).first; }, {}, {}},
+        {"pipe: RGB into cat", [&] { return feedChild(pipeOnly, rgbFrame, frames).first; }, {}, {}},
         {"ffmpeg: x264 of the planes, piped", [&] {
              const auto [wall, processor] = feedChild(yuvEncoder, yuvFrame, frames);
              encoderProcessor = processor;
-             return wall; }, {}},
+             return wall; }, {}, {}},
         {"ffmpeg: RGB, its conversion and x264", [&] {
              const auto [wall, processor] = feedChild(rgbEncoder, rgbFrame, frames);
              rgbEncoderProcessor = processor;
-             return wall; }, {}},
+             return wall; }, {}, {}},
         {"PNG encode (libpng, fast), one thread", [&] {
              std::vector<unsigned char> png;
              std::string problem;
-             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Fast, png, problem); }); }, {}},
+             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Fast, png, problem); }); }, {}, {}},
         {"PNG encode (libpng, small), one thread", [&] {
              std::vector<unsigned char> png;
              std::string problem;
-             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Small, png, problem); }); }, {}},
+             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Small, png, problem); }); }, {}, {}},
     };
     bool failed = false;
     std::vector<double> encoderProcessors;
     std::vector<double> rgbEncoderProcessors;
     for (int run = 0; run < runs; ++run) {
         for (Part& part : parts) {
+            const double before = allProcessorSeconds();
             const double milliseconds = part.milliseconds();
+            part.processor.push_back(1000.0 * (allProcessorSeconds() - before) / frames);
             failed = failed || milliseconds < 0.0;
             part.runs.push_back(milliseconds);
         }
@@ -290,7 +295,8 @@ bool timeParts(int frames, int runs)
     std::printf("Parts of an exported frame at %dx%d, milliseconds a frame, median of %d runs of %d frames:\n", WIDTH,
                 HEIGHT, runs, frames);
     for (const Part& part : parts) {
-        std::printf("  %-44s %7.2f ms  (runs:", part.name, median(part.runs));
+        std::printf("  %-46s %7.2f ms, processor %6.2f ms  (runs:", part.name, median(part.runs),
+                    median(part.processor));
         for (double each : part.runs)
             std::printf(" %.2f", each);
         std::printf(")\n");
