@@ -362,21 +362,6 @@ void interleave(benchmark::State& state, const char* firstName, First&& first, c
     state.counters["ratio"] = firstTotal / secondTotal;
 }
 
-// The viewer's load and the library's import with the steps the viewer asks it for, in turn.
-void BM_LoadBesideImport(benchmark::State& state, const char* extension)
-{
-    const std::string path = modelFile(extension);
-    std::string problem;
-    interleave(
-        state, "viewer", [&] { loadModel(path, problem); }, "library",
-        [&] {
-            Assimp::Importer importer;
-            benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType));
-        });
-    if (!problem.empty())
-        failBenchmark(state, "the model did not load: " + problem);
-}
-
 // Processor seconds used so far by this process and by the children it has reaped.
 double processorSeconds()
 {
@@ -388,6 +373,37 @@ double processorSeconds()
             + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return seconds;
+}
+
+// The viewer's load (through the import helper) and the library's import with the steps the
+// viewer asks it for, in turn; beside the wall times, each side's processor time, the helper's
+// included, which a busy machine sways less.
+void BM_LoadBesideImport(benchmark::State& state, const char* extension)
+{
+    const std::string path = modelFile(extension);
+    std::string problem;
+    double viewerProcessor = 0.0, libraryProcessor = 0.0;
+    interleave(
+        state, "viewer",
+        [&] {
+            const double start = processorSeconds();
+            loadModel(path, problem);
+            glFinish();
+            viewerProcessor += processorSeconds() - start;
+        },
+        "library",
+        [&] {
+            const double start = processorSeconds();
+            Assimp::Importer importer;
+            benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType));
+            libraryProcessor += processorSeconds() - start;
+        });
+    const double count = static_cast<double>(state.iterations());
+    state.counters["viewer_cpu_ms"] = viewerProcessor / count * 1e3;
+    state.counters["library_cpu_ms"] = libraryProcessor / count * 1e3;
+    state.counters["cpu_ratio"] = viewerProcessor / libraryProcessor;
+    if (!problem.empty())
+        failBenchmark(state, "the model did not load: " + problem);
 }
 
 // The model read apart, in the sandboxed helper, and read here in this process as before, with the

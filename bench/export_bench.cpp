@@ -3,8 +3,10 @@
 // MP4 by tesmorel-render's export code, in one process and one run; each part of an exported frame
 // timed alone (the drawing, the GL's conversion, the read-back, the pipe, ffmpeg, the PNG encoder);
 // and, given --render, whole tesmorel-render processes timed from outside.
+#include "bench_process.h"
+#include "bench_window.h"
+
 #include "app/app_state.h"
-#include "app/command_line.h"
 #include "input/input.h"
 #include "options/options.h"
 #include "render/render.h"
@@ -17,7 +19,6 @@
 #include "sys/child_process.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,8 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,42 +53,6 @@ constexpr double PNG_TARGET_SHARE = 0.5;
 // two differ by is the frames alone, without the start-up and the end.
 constexpr int SHORT_RUN_FRAMES = 30;
 constexpr const char* WINDOW_TITLE = "Tesmorel export benchmark";
-// Rounds of GLUT's event loop that let the window be mapped and its first reshape arrive.
-constexpr int SETTLE_EVENT_ROUNDS = 20;
-
-// Both output streams sent to /dev/null while it lives: the build report and the progress lines
-// are not what is timed.
-class SilencedOutput {
-public:
-    SilencedOutput()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        for (int i = 0; i < 2; ++i)
-            saved_[i] = dup(STREAMS[i]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        for (int stream : STREAMS)
-            dup2(devNull, stream);
-        close(devNull);
-    }
-    ~SilencedOutput()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        for (int i = 0; i < 2; ++i) {
-            dup2(saved_[i], STREAMS[i]);
-            close(saved_[i]);
-        }
-    }
-    SilencedOutput(const SilencedOutput&) = delete;
-    SilencedOutput& operator=(const SilencedOutput&) = delete;
-
-private:
-    static constexpr int STREAMS[2] = {STDOUT_FILENO, STDERR_FILENO};
-    int saved_[2] = {-1, -1};
-};
-
-void ignoreDisplay() {}
 
 double secondsSince(Clock::time_point start)
 {
@@ -103,12 +66,14 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// The viewer's loop without GLUT's: the idle step of the time, then displayFrame with its swap,
-// frame after frame; the last one waited for.
+// The viewer's loop without GLUT's: the idle step of the time, then displayFrame, until it has
+// drawn the frames; the last one waited for. displayFrame draws only once the frame before has
+// finished and been swapped, so the rounds of the loop outnumber the frames and are not counted.
 double viewerFramesPerSecond(int frames)
 {
+    const int drawnBefore = app.framesDrawn;
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) {
+    while (app.framesDrawn - drawnBefore < frames) {
         onIdle();
         displayFrame();
     }
@@ -131,7 +96,7 @@ double exportFramesPerSecond(int frames, const std::string& path, std::string& p
         end = exportSequence(options, target);
     }
     const double seconds = secondsSince(start);
-    if (end.exitStatus != EXIT_SUCCESS) {
+    if (end.outcome != SequenceOutcome::Written) {
         problem = end.message;
         return 0.0;
     }
@@ -212,23 +177,23 @@ double renderSeconds(const std::string& render, const std::vector<std::string>& 
 {
     std::vector<std::string> command = {render};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     ChildProcess child;
-    if (child.spawn(command, setup) != 0)
+    if (startInFolder(child, command, ".") != 0)
         return -1.0;
     const int status = child.wait();
     const double seconds = secondsSince(start);
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-// One part of an exported frame, timed alone: its median and each run, in milliseconds a frame.
+// One part of an exported frame, timed alone: its median and each run, in milliseconds a frame,
+// and the processor milliseconds a frame of every thread and child, which other work on the
+// machine sways less.
 struct Part {
     const char* name;
     std::function<double()> milliseconds;
     std::vector<double> runs;
+    std::vector<double> processor;
 };
 
 // The viewer's frame drawn into a target of the export's size, with the scene moving as in an
@@ -244,11 +209,12 @@ bool timeParts(int frames, int runs)
                   << std::endl;
         return false;
     }
-    auto draw = [] {
+    // The viewer's drawing of a frame, as the export calls it: every call draws.
+    int frame = 0;
+    auto draw = [&frame] {
         app.shaderTime += 0.01f;
         app.cameraYaw += 0.5;
-        SilencedOutput silenced;
-        displayFrame();
+        drawScene(renderFrameTime(0.0, 30.0, frame++));
     };
     draw();
     glFinish();
@@ -274,7 +240,7 @@ bool timeParts(int frames, int runs)
     double rgbEncoderProcessor = 0.0;
 
     Part parts[] = {
-        {"draw: displayFrame into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}},
+        {"draw: drawScene into the target", [&] { return millisecondsPerFrame(frames, draw); }, {}, {}},
         {"draw, conversion, ring read-back (export's GL)", [&] {
              const double milliseconds = millisecondsPerFrame(frames, [&] {
                  draw();
@@ -284,40 +250,42 @@ bool timeParts(int frames, int runs)
              });
              while (planes.pending())
                  planes.take();
-             return milliseconds; }, {}},
+             return milliseconds; }, {}, {}},
         {"draw, then RGB read-back as before", [&] {
              return millisecondsPerFrame(frames, [&] {
                  draw();
                  rgbFrame = target.readPixels();
-             }); }, {}},
-        {"GL conversion to 4:2:0 planes", [&] { return millisecondsPerFrame(frames, [&] { planes.convert(); glFinish(); }); }, {}},
-        {"planes: conversion and ring read-back", [&] { return millisecondsPerFrame(frames, [&] { planes.request(); planes.take(); }); }, {}},
-        {"RGB read-back, glFinish then glReadPixels", [&] { return millisecondsPerFrame(frames, [&] { rgbFrame = target.readPixels(); }); }, {}},
-        {"pipe: planes into cat", [&] { return feedChild(pipeOnly, yuvFrame, frames).first; }, {}},
-        {"pipe: RGB into cat", [&] { return feedChild(pipeOnly, rgbFrame, frames).first; }, {}},
+             }); }, {}, {}},
+        {"GL conversion to 4:2:0 planes", [&] { return millisecondsPerFrame(frames, [&] { planes.convert(); glFinish(); }); }, {}, {}},
+        {"planes: conversion and ring read-back", [&] { return millisecondsPerFrame(frames, [&] { planes.request(); planes.take(); }); }, {}, {}},
+        {"RGB read-back, glFinish then glReadPixels", [&] { return millisecondsPerFrame(frames, [&] { rgbFrame = target.readPixels(); }); }, {}, {}},
+        {"pipe: planes into cat", [&] { return feedChild(pipeOnly, yuvFrame, frames).first; }, {}, {}},
+        {"pipe: RGB into cat", [&] { return feedChild(pipeOnly, rgbFrame, frames).first; }, {}, {}},
         {"ffmpeg: x264 of the planes, piped", [&] {
              const auto [wall, processor] = feedChild(yuvEncoder, yuvFrame, frames);
              encoderProcessor = processor;
-             return wall; }, {}},
+             return wall; }, {}, {}},
         {"ffmpeg: RGB, its conversion and x264", [&] {
              const auto [wall, processor] = feedChild(rgbEncoder, rgbFrame, frames);
              rgbEncoderProcessor = processor;
-             return wall; }, {}},
+             return wall; }, {}, {}},
         {"PNG encode (libpng, fast), one thread", [&] {
              std::vector<unsigned char> png;
              std::string problem;
-             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Fast, png, problem); }); }, {}},
+             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Fast, png, problem); }); }, {}, {}},
         {"PNG encode (libpng, small), one thread", [&] {
              std::vector<unsigned char> png;
              std::string problem;
-             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Small, png, problem); }); }, {}},
+             return millisecondsPerFrame(frames, [&] { encodePng(WIDTH, HEIGHT, rgbFrame.data(), PngEffort::Small, png, problem); }); }, {}, {}},
     };
     bool failed = false;
     std::vector<double> encoderProcessors;
     std::vector<double> rgbEncoderProcessors;
     for (int run = 0; run < runs; ++run) {
         for (Part& part : parts) {
+            const double before = allProcessorSeconds();
             const double milliseconds = part.milliseconds();
+            part.processor.push_back(1000.0 * (allProcessorSeconds() - before) / frames);
             failed = failed || milliseconds < 0.0;
             part.runs.push_back(milliseconds);
         }
@@ -327,7 +295,8 @@ bool timeParts(int frames, int runs)
     std::printf("Parts of an exported frame at %dx%d, milliseconds a frame, median of %d runs of %d frames:\n", WIDTH,
                 HEIGHT, runs, frames);
     for (const Part& part : parts) {
-        std::printf("  %-44s %7.2f ms  (runs:", part.name, median(part.runs));
+        std::printf("  %-46s %7.2f ms, processor %6.2f ms  (runs:", part.name, median(part.runs),
+                    median(part.processor));
         for (double each : part.runs)
             std::printf(" %.2f", each);
         std::printf(")\n");
@@ -353,26 +322,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    int glutArgc = 1;
-    glutInit(&glutArgc, argv);
-    glutInitWindowSize(WIDTH, HEIGHT);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow(WINDOW_TITLE);
-    glutDisplayFunc(ignoreDisplay);
-    glutReshapeFunc(onReshape);
-    for (int round = 0; round < SETTLE_EVENT_ROUNDS; ++round)
-        glutMainLoopEvent();
-
-    // The viewer's state and start-up on its default data, and one frame to warm the GL up.
-    takeCommandLine(argv[0], DEFAULT_OPTIONS);
-    setViewerDefaults();
-    onReshape(WIDTH, HEIGHT);
-    {
-        SilencedOutput silenced;
-        displayFrame();
-        glFinish();
-    }
-    if (app.program.get() == 0) {
+    // The viewer's window, state and start-up on its default data, and one frame to warm the GL up.
+    if (!openViewerWindow(argv[0], WINDOW_TITLE)) {
         std::cerr << "The viewer's start-up built no program; run from the folder with shaders/ and textures/."
                   << std::endl;
         return EXIT_FAILURE;

@@ -4,16 +4,14 @@
 // same source in this process, timed until its own window shows the same red. Both use Mesa's
 // shader cache, each in a folder of its own.
 #include "bare_scene.h"
+#include "bench_process.h"
 #include "bench_support.h"
+#include "bench_window.h"
 #include "option_value.h"
 
 #include "app/app_state.h"
-#include "app/command_line.h"
-#include "input/input.h"
-#include "render/render.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,7 +28,6 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -50,8 +47,8 @@ constexpr auto SAVE_GAP = std::chrono::milliseconds(400);
 // The target: at most this share of the bare loop plus this many milliseconds.
 constexpr double TARGET_SHARE = 1.1;
 constexpr double TARGET_EXTRA_MS = 20.0;
-// Rounds of GLUT's event loop that let the window be mapped and its first reshape arrive.
-constexpr int SETTLE_EVENT_ROUNDS = 20;
+// The benchmark's own window, beside the viewer's.
+constexpr int BENCH_WINDOW_X = 700;
 
 // What the command line asks for.
 struct BenchOptions {
@@ -94,8 +91,6 @@ int ignoreXError(Display*, XErrorEvent*)
 {
     return 0;
 }
-
-void ignoreDisplay() {}
 
 // The viewable top-level window with the title, or None.
 Window findWindow(Display* display, const char* title)
@@ -178,20 +173,12 @@ bool saveInPlace(const fs::path& path, const std::string& text)
 
 // Starts the viewer with --watch in the scratch folder, the shader cache left to it in a folder of
 // the scratch's own; its output thrown away.
-pid_t startViewer(const std::string& viewer, const fs::path& scratch)
+bool startViewer(ChildProcess& viewer, const std::string& program, const fs::path& scratch)
 {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    if (chdir(scratch.c_str()) != 0)
-        _exit(127);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    unsetenv("MESA_SHADER_CACHE_DISABLE");
-    setenv("MESA_SHADER_CACHE_DIR", (scratch / "cache").c_str(), 1);
-    execl(viewer.c_str(), viewer.c_str(), "--watch", static_cast<char*>(nullptr));
-    _exit(127);
+    const std::string cache = (scratch / "cache").string();
+    return startInFolder(viewer, {program, "--watch"}, scratch.string(),
+                         {{"MESA_SHADER_CACHE_DISABLE", nullptr}, {"MESA_SHADER_CACHE_DIR", cache.c_str()}})
+        == 0;
 }
 
 // The bare loop with the same source: compile, link, the first frame drawn with it, until the
@@ -243,10 +230,11 @@ int main(int argc, char** argv)
         return 1;
     }
     XSetErrorHandler(ignoreXError);
-    const pid_t viewer = startViewer(fs::absolute(options.viewer).string(), scratch);
+    ChildProcess viewer;
+    const bool started = startViewer(viewer, options.viewer, scratch);
     Window viewerWindow = None;
     const Clock::time_point begin = Clock::now();
-    while (viewerWindow == None && Clock::now() - begin < WAIT_LIMIT) {
+    while (started && viewerWindow == None && Clock::now() - begin < WAIT_LIMIT) {
         viewerWindow = findWindow(display, VIEWER_TITLE);
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
@@ -261,24 +249,8 @@ int main(int argc, char** argv)
     // vertex stage comes from it, each changed fragment source is new to it.
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     setenv("MESA_SHADER_CACHE_DIR", (scratch / "bare-cache").c_str(), 1);
-    int glutArgc = 1;
-    glutInit(&glutArgc, argv);
-    glutInitWindowSize(BENCH_WINDOW_WIDTH, BENCH_WINDOW_HEIGHT);
-    glutInitWindowPosition(700, 0);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow(BENCH_TITLE);
-    glutDisplayFunc(ignoreDisplay);
-    glutReshapeFunc(onReshape);
-    for (int round = 0; round < SETTLE_EVENT_ROUNDS; ++round)
-        glutMainLoopEvent();
-    takeCommandLine(argv[0], DEFAULT_OPTIONS);
-    setViewerDefaults();
-    onReshape(BENCH_WINDOW_WIDTH, BENCH_WINDOW_HEIGHT);
-    {
-        SilencedStdout silenced;
-        displayFrame();
-        glFinish();
-    }
+    if (!openViewerWindow(argv[0], BENCH_TITLE, std::make_pair(BENCH_WINDOW_X, 0)))
+        status = 1;
     const Window benchWindow = findWindow(display, BENCH_TITLE);
 
     std::ifstream load("/proc/loadavg");
@@ -311,9 +283,9 @@ int main(int argc, char** argv)
 
         // The bare loop, with the viewer stopped so that its frames do not compete for the cores.
         sources.fragment = changed;
-        kill(viewer, SIGSTOP);
+        viewer.signal(SIGSTOP);
         const std::optional<double> bare = bareLoop(display, benchWindow, sources, red);
-        kill(viewer, SIGCONT);
+        viewer.signal(SIGCONT);
         if (!bare) {
             std::cerr << "save " << i + 1 << ": the bare loop never showed red " << red << std::endl;
             status = 1;
@@ -333,8 +305,8 @@ int main(int argc, char** argv)
                     saveMedian <= target ? "met" : "missed");
     }
     std::fflush(stdout);
-    kill(viewer, SIGTERM);
-    waitpid(viewer, nullptr, 0);
+    viewer.signal(SIGTERM);
+    viewer.wait();
     fs::remove_all(scratch);
     XCloseDisplay(display);
     return status;

@@ -1,7 +1,8 @@
 // Start-up to first frame: starts the viewer in a scratch copy of its data, again and again, and
-// times each start from fork until the centre pixel of its window is no longer black; and, when
+// times each start from its spawn until the centre pixel of its window is no longer black; and, when
 // asked, tesmorel-render's start-up and one picture, to its exit. With several shader cache
 // settings the starts are taken in turns, the cache in a folder of the scratch copy's own.
+#include "bench_process.h"
 #include "option_value.h"
 
 #include <X11/Xlib.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -186,30 +186,25 @@ bool centreLit(Display* display, Window window)
 }
 
 // Starts the program with its arguments in the scratch directory under the cache setting, its
-// output thrown away.
-pid_t startProgram(const std::vector<std::string>& command, const CacheSetting& cache, const std::string& scratch)
+// output thrown away; false when it could not start.
+bool startProgram(ChildProcess& child, const std::vector<std::string>& command, const CacheSetting& cache,
+                  const std::string& scratch)
 {
-    const std::string program = fs::absolute(command.front()).string();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    if (chdir(scratch.c_str()) != 0)
-        _exit(127);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    if (cache.value != nullptr)
-        setenv("MESA_SHADER_CACHE_DISABLE", cache.value, 1);
-    else
-        unsetenv("MESA_SHADER_CACHE_DISABLE");
-    setenv("MESA_SHADER_CACHE_DIR", (fs::path(scratch) / "cache").c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::size_t i = 1; i < command.size(); ++i)
-        argv.push_back(const_cast<char*>(command[i].c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    const std::string cacheFolder = (fs::path(scratch) / "cache").string();
+    return startInFolder(child, command, scratch,
+                         {{"MESA_SHADER_CACHE_DISABLE", cache.value}, {"MESA_SHADER_CACHE_DIR", cacheFolder.c_str()}})
+        == 0;
+}
+
+// The processor milliseconds of the children reaped so far, every thread of theirs.
+double childProcessorMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // One tesmorel-render run: the wall-clock time to its exit and the processor time of all its
@@ -222,14 +217,16 @@ struct RenderRun {
 // One tesmorel-render run drawing one picture, to its exit; nothing when it failed.
 std::optional<RenderRun> timeOneRender(const Options& options, const CacheSetting& cache, const std::string& scratch)
 {
+    const double processorBefore = childProcessorMs();
     const Clock::time_point begin = Clock::now();
-    const pid_t pid = startProgram({options.render, "-o", "out.png"}, cache, scratch);
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ChildProcess render;
+    if (!startProgram(render, {options.render, "-o", "out.png"}, cache, scratch))
         return std::nullopt;
-    const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
-    return RenderRun{millisecondsBetween(begin, Clock::now()), ms(usage.ru_utime) + ms(usage.ru_stime)};
+    const int status = render.wait();
+    const Clock::time_point end = Clock::now();
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return RenderRun{millisecondsBetween(begin, end), childProcessorMs() - processorBefore};
 }
 
 // One start, polled until the first frame shows; nothing when it does not within the timeout.
@@ -241,14 +238,15 @@ std::optional<Start> timeOneStart(Display* display, const Options& options, cons
     std::vector<std::string> command = {options.viewer};
     if (!shader.empty())
         command.push_back(shader);
-    const pid_t pid = startProgram(command, cache, scratch);
-    if (pid < 0)
+    ChildProcess viewer;
+    if (!startProgram(viewer, command, cache, scratch))
         return std::nullopt;
     Start start;
     Window window = None;
     bool shown = false;
     while (Clock::now() - begin < RUN_TIMEOUT) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
+        int status = 0;
+        if (viewer.tryWait(status))
             return std::nullopt;
         if (window == None) {
             window = findViewerWindow(display, before);
@@ -262,8 +260,8 @@ std::optional<Start> timeOneStart(Display* display, const Options& options, cons
         }
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    viewer.signal(SIGTERM);
+    viewer.wait();
     if (!shown)
         return std::nullopt;
     return start;

@@ -33,6 +33,25 @@ int fail(const std::string& reason)
     return EXIT_FAILURE;
 }
 
+// The exit status of a run stopped by a signal, added to the signal's number as shells do.
+constexpr int EXIT_SIGNAL_BASE = 128;
+
+// The exit status of a sequence's outcome.
+int sequenceStatus(const SequenceEnd& end)
+{
+    switch (end.outcome) {
+    case SequenceOutcome::Written:
+        return EXIT_SUCCESS;
+    case SequenceOutcome::Refused:
+        return EXIT_BAD_COMMAND_LINE;
+    case SequenceOutcome::Failed:
+        return EXIT_FAILURE;
+    case SequenceOutcome::Interrupted:
+        return EXIT_SIGNAL_BASE + end.signal;
+    }
+    return EXIT_FAILURE;
+}
+
 // Hands the options to the viewer's record: the files, then the scene as main and the keys set it.
 void applyOptions(const Options& options, const char* programName)
 {
@@ -130,9 +149,9 @@ int renderPicture(const Options& options, const OffscreenTarget& target)
 int renderSequence(const Options& options, const OffscreenTarget& target)
 {
     const SequenceEnd end = exportSequence(options, target);
-    if (end.exitStatus != EXIT_SUCCESS) {
+    if (end.outcome != SequenceOutcome::Written) {
         std::cerr << TOOL_NAME << ": " << end.message << std::endl;
-        return end.exitStatus;
+        return sequenceStatus(end);
     }
     std::cout << end.message << std::endl;
     return EXIT_SUCCESS;
@@ -196,9 +215,9 @@ int main(int argc, char** argv)
     const bool sequence = !options.checkOnly && sequenceWanted(options);
     if (sequence) {
         const SequenceEnd refused = refuseSequence(options);
-        if (refused.exitStatus != EXIT_SUCCESS) {
+        if (refused.outcome != SequenceOutcome::Written) {
             std::cerr << TOOL_NAME << ": " << refused.message << std::endl;
-            return refused.exitStatus;
+            return sequenceStatus(refused);
         }
     }
 

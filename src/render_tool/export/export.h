@@ -8,10 +8,18 @@
 
 class OffscreenTarget;
 
-// How a sequence ended: the exit status, and the line to print (standard output for status 0,
-// standard error otherwise).
+// How a sequence went.
+enum class SequenceOutcome {
+    Written,     // every frame written and kept (or, before the start, nothing against it)
+    Refused,     // the command line asks for what cannot be made: an -o name, a range, sides
+    Failed,      // the run could not start or a frame, the GL or the encoder failed
+    Interrupted, // a SIGINT or SIGTERM stopped it between two frames
+};
+
+// How a sequence ended, and the line that says so.
 struct SequenceEnd {
-    int exitStatus = 0;
+    SequenceOutcome outcome = SequenceOutcome::Written;
+    int signal = 0; // the signal that stopped an interrupted run
     std::string message;
 };
 
@@ -20,8 +28,8 @@ struct SequenceEnd {
 bool sequenceWanted(const Options& options);
 
 // What can be refused before a window opens and anything is drawn: an -o name of no known form
-// (exit 2), a video without the ffmpeg program (exit 2), a missing output folder (exit 1).
-// Status 0 and no message when the sequence can go ahead.
+// or a video without the ffmpeg program (Refused), a missing output folder (Failed). Written and
+// no message when the sequence can go ahead.
 SequenceEnd refuseSequence(const Options& options);
 
 // Draws the frames through the viewer's drawScene into the bound target and writes them, with

@@ -23,8 +23,6 @@
 #include <iostream>
 
 namespace {
-// The exit status of a run stopped by a signal, added to the signal's number as shells do.
-constexpr int EXIT_SIGNAL_BASE = 128;
 constexpr const char* ENCODER_PROGRAM = "ffmpeg";
 
 // The signal that asked the run to stop; 0 while none has.
@@ -110,26 +108,26 @@ SequenceEnd refuseSequence(const Options& options)
     std::string problem;
     const std::optional<OutputPlan> plan = planOutput(options.outputPath, problem);
     if (!plan)
-        return {EXIT_BAD_COMMAND_LINE, problem};
+        return {SequenceOutcome::Refused, 0, problem};
     if (plan->kind == OutputPlan::Picture && options.frameCount > 1)
-        return {EXIT_BAD_COMMAND_LINE,
+        return {SequenceOutcome::Refused, 0,
                 "--frames " + std::to_string(options.frameCount) + " needs an -o name with a counter, such as "
                     "frames/shot_%04d.png, or ending in .mp4, .webm or .gif"};
     if (!planFrames(options.frameRange, options.frameCount, problem))
-        return {EXIT_BAD_COMMAND_LINE, problem};
+        return {SequenceOutcome::Refused, 0, problem};
     if (plan->kind == OutputPlan::Video && !options.frameRange.empty())
-        return {EXIT_BAD_COMMAND_LINE,
+        return {SequenceOutcome::Refused, 0,
                 "a video is not made from a frame range: render the range as PNGs (-o frames/shot_%04d.png) "
                 "and join the whole sequence with ffmpeg once every range is there"};
     if (plan->kind == OutputPlan::Picture && !options.frameRange.empty())
-        return {EXIT_BAD_COMMAND_LINE, "--frame-range needs an -o name with a counter, such as frames/shot_%04d.png"};
+        return {SequenceOutcome::Refused, 0, "--frame-range needs an -o name with a counter, such as frames/shot_%04d.png"};
     if (plan->kind == OutputPlan::Video) {
         if (!programInPath(ENCODER_PROGRAM))
-            return {EXIT_BAD_COMMAND_LINE,
+            return {SequenceOutcome::Refused, 0,
                     std::string("a ") + plan->video->extension + " video is made by the ffmpeg program, which is "
                         "not installed; install it with: sudo apt-get install ffmpeg"};
         if (plan->video->evenSidesOnly && (options.width % 2 != 0 || options.height % 2 != 0))
-            return {EXIT_BAD_COMMAND_LINE, std::string("a ") + plan->video->extension
+            return {SequenceOutcome::Refused, 0, std::string("a ") + plan->video->extension
                         + " video needs an even width and height; " + std::to_string(options.width) + "x"
                         + std::to_string(options.height) + " is not"};
     }
@@ -137,7 +135,7 @@ SequenceEnd refuseSequence(const Options& options)
     const std::string folder = outputFolder(plan->kind == OutputPlan::PngSequence ? frameFileName(plan->counter, 0)
                                                                                   : options.outputPath);
     if (!isFolder(folder))
-        return {EXIT_FAILURE, "the output folder " + folder + " does not exist"};
+        return {SequenceOutcome::Failed, 0, "the output folder " + folder + " does not exist"};
     return {};
 }
 
@@ -147,10 +145,10 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     std::string problem;
     const std::optional<OutputPlan> plan = planOutput(options.outputPath, problem);
     if (!plan)
-        return {EXIT_BAD_COMMAND_LINE, problem};
+        return {SequenceOutcome::Refused, 0, problem};
     const std::optional<FrameSpan> span = planFrames(options.frameRange, options.frameCount, problem);
     if (!span)
-        return {EXIT_BAD_COMMAND_LINE, problem};
+        return {SequenceOutcome::Refused, 0, problem};
     const FrameFormat format{options.width, options.height, options.framesPerSecond, span->first};
     std::unique_ptr<FrameOutput> output = plan->kind == OutputPlan::Video
         ? makeVideo(*plan->video, options.outputPath, format)
@@ -158,10 +156,10 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
 
     FrameReadback readback(target, output->layout());
     if (!readback.ready())
-        return {EXIT_FAILURE, readback.problem()};
+        return {SequenceOutcome::Failed, 0, readback.problem()};
     const StopSignals signals;
     if (!output->open(problem))
-        return {EXIT_FAILURE, problem};
+        return {SequenceOutcome::Failed, 0, problem};
 
     const SequenceMotion motion = motionOf(options);
     ProgressMeter meter(span->count(), isatty(STDERR_FILENO) != 0);
@@ -215,8 +213,11 @@ SequenceEnd exportSequence(const Options& options, const OffscreenTarget& target
     const Stop stop = !failure.empty() ? Stop::Failed : cutShort ? Stop::Interrupted : Stop::None;
     std::cerr << meter.finish(written, secondsSince(start)) << std::flush;
     SequenceEnd end;
-    end.exitStatus = output->close(written, span->count(), stop, failure, end.message);
+    const bool kept = output->close(written, span->count(), stop, failure, end.message);
+    end.outcome = stop == Stop::Interrupted ? SequenceOutcome::Interrupted
+        : kept                              ? SequenceOutcome::Written
+                                            : SequenceOutcome::Failed;
     if (stop == Stop::Interrupted)
-        end.exitStatus = EXIT_SIGNAL_BASE + stopSignal;
+        end.signal = stopSignal;
     return end;
 }

@@ -46,8 +46,9 @@ public:
     virtual bool write(int index, const std::vector<unsigned char>& frame, std::string& problem) = 0;
 
     // Ends the output once written of total frames went out and the run stopped as stop says,
-    // with problem the reason of a failure; returns the exit status and the closing message.
-    virtual int close(int written, int total, Stop stop, const std::string& problem, std::string& message) = 0;
+    // with problem the reason of a failure; gives the closing message, and true when the output
+    // is whole and kept.
+    virtual bool close(int written, int total, Stop stop, const std::string& problem, std::string& message) = 0;
 };
 
 // The sizes and rate every output is made with.

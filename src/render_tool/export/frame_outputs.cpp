@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -70,20 +69,20 @@ public:
     }
 
     // The frames written are flushed to the disk first, however the run ended.
-    int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
+    bool close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
     {
         std::string unflushed;
         const bool flushed = flushPngFiles(stored_, unflushed);
-        const int status = closingMessage(written, total, stop, problem, message);
+        const bool whole = closingMessage(written, total, stop, problem, message);
         if (flushed)
-            return status;
-        message = status == EXIT_SUCCESS ? unflushed + "; the sequence may be incomplete on the disk"
-                                         : message + " (" + unflushed + ")";
-        return EXIT_FAILURE;
+            return whole;
+        message = whole ? unflushed + "; the sequence may be incomplete on the disk" : message + " (" + unflushed + ")";
+        return false;
     }
 
 private:
-    int closingMessage(int written, int total, Stop stop, const std::string& problem, std::string& message) const
+    // The closing message; true when every frame was written.
+    bool closingMessage(int written, int total, Stop stop, const std::string& problem, std::string& message) const
     {
         const int first = format_.firstFrame;
         const std::string range = written == 0 ? std::string("no frame was written")
@@ -93,17 +92,17 @@ private:
             message = "Wrote " + std::to_string(total) + " frames to " + pattern_ + " ("
                 + frameFileName(counter_, first) + " to " + frameFileName(counter_, first + total - 1) + ", "
                 + sizeText(format_) + ")";
-            return EXIT_SUCCESS;
+            return true;
         case Stop::Failed:
             message = problem + "; the sequence is incomplete: " + std::to_string(written) + " of "
                 + std::to_string(total) + " frames, " + range;
-            return EXIT_FAILURE;
+            return false;
         case Stop::Interrupted:
             message = "interrupted after " + std::to_string(written) + " of " + std::to_string(total)
                 + " frames; the sequence is incomplete: " + range;
-            return EXIT_FAILURE;
+            return false;
         }
-        return EXIT_FAILURE;
+        return false;
     }
 
     FrameCounter counter_;
@@ -157,7 +156,7 @@ public:
         return false;
     }
 
-    int close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
+    bool close(int written, int total, Stop stop, const std::string& problem, std::string& message) override
     {
         const bool encoded = encoder_->finish();
         const std::string count = std::to_string(written) + " of " + std::to_string(total) + " frames";
@@ -165,18 +164,18 @@ public:
             std::remove(partial_.c_str());
             message = "ffmpeg failed (" + encoder_->problem() + ") after " + count + "; the video " + path_
                 + " is incomplete and was not kept";
-            return EXIT_FAILURE;
+            return false;
         }
         if (stop == Stop::Failed) {
             std::remove(partial_.c_str());
             message = problem + " after " + count + "; the video " + path_ + " is incomplete and was not kept";
-            return EXIT_FAILURE;
+            return false;
         }
         // A partial file that is gone (its folder removed while the video was made) is not named.
         if (!fileExists(partial_)) {
             message = "the video's file was removed (or its folder " + outputFolder(path_) + ") after " + count
                 + "; no video was written";
-            return EXIT_FAILURE;
+            return false;
         }
         if (stop == Stop::Interrupted) {
             if (written == 0) {
@@ -185,16 +184,16 @@ public:
             } else {
                 message = "interrupted after " + count + "; the video is incomplete and was kept as " + partial_;
             }
-            return EXIT_FAILURE;
+            return false;
         }
         if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
             message = "cannot rename " + partial_ + " to " + path_ + ": " + std::strerror(errno)
                 + "; the whole video was left as " + partial_;
-            return EXIT_FAILURE;
+            return false;
         }
         message = "Wrote " + std::to_string(total) + " frames to " + path_ + " (" + sizeText(format_) + ", "
             + rateText(format_.framesPerSecond) + " frames/s)";
-        return EXIT_SUCCESS;
+        return true;
     }
 
 private:

@@ -23,30 +23,21 @@ void main()
 }
 )";
 
-// Y of BT.601 in limited range (16 for black, 235 for white), one texel per pixel; the rows are
-// turned over so that the plane reads back with its top row first, as the encoder takes it.
-constexpr const char* LUMA_PASS = R"(#version 130
-uniform sampler2D picture;
-uniform int topRow;
-const vec3 LUMA = vec3(0.299, 0.587, 0.114) * (219.0 / 255.0);
-void main()
-{
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    vec3 rgb = texelFetch(picture, ivec2(at.x, topRow - at.y), 0).rgb;
-    gl_FragColor = vec4(16.0 / 255.0 + dot(rgb, LUMA));
-}
-)";
-
-// U and V of BT.601 in limited range (16 to 240 about 128), into two targets at half the size,
-// filtered as ffmpeg's own conversion filters them, so that a video looks as it did when ffmpeg
-// converted the RGB frames: the mean of each pair of columns, then eight rows weighed by the
-// bicubic (B = 0, C = 0.6) of its default scaler at half the rate, about the point between the
-// block's two rows. Each pair of rows of like weight is one linear fetch of the picture, placed
-// between the two in the ratio of their weights: four fetches for the sixteen pixels. The edges
-// repeat the last row and column.
-constexpr const char* CHROMA_PASS = R"(#version 130
+// One pass at the chroma's size: each fragment stands for a block of 2x2 pixels, the top row of
+// the picture first, and writes its four Y samples (two targets of two channels: the block's top
+// row and its bottom row, so that each reads back straight into the Y plane's rows) and its U and
+// V samples. Y is BT.601 in limited range (16 for black, 235 for white), one pixel each.
+// U and V are BT.601 in limited range (16 to 240 about 128), filtered as ffmpeg's own conversion
+// filters them, so that a video looks as it did when ffmpeg converted the RGB frames: the mean of
+// each pair of columns, then eight rows weighed by the bicubic (B = 0, C = 0.6) of its default
+// scaler at half the rate, about the point between the block's two rows. Each pair of rows of like
+// weight is one linear fetch of the picture, placed between the two in the ratio of their weights:
+// four fetches for the sixteen pixels. The edges repeat the last row and column.
+constexpr const char* PLANES_PASS = R"(#version 130
 uniform sampler2D picture;
 uniform vec2 pictureSize;
+uniform int topRow;
+const vec3 LUMA = vec3(0.299, 0.587, 0.114) * (219.0 / 255.0);
 const vec3 U = vec3(-0.168736, -0.331264, 0.5) * (224.0 / 255.0);
 const vec3 V = vec3(0.5, -0.418688, -0.081312) * (224.0 / 255.0);
 // The weight of each pair of rows, outer and inner, and where its fetch lies from the centre of
@@ -54,6 +45,12 @@ const vec3 V = vec3(0.5, -0.418688, -0.081312) * (224.0 / 255.0);
 const float OUTER = -0.05625;
 const float INNER = 0.55625;
 const vec4 ROWS = vec4(-2.25, -0.21628933, 1.21628933, 3.25);
+// Y of the pixel at a column and a row counted from the top.
+float luma(int column, int row)
+{
+    vec3 rgb = texelFetch(picture, ivec2(column, topRow - row), 0).rgb;
+    return 16.0 / 255.0 + dot(rgb, LUMA);
+}
 // The picture blended at a column edge and a row centre, the rows counted from the top.
 vec3 fetch(float column, float row)
 {
@@ -61,12 +58,15 @@ vec3 fetch(float column, float row)
 }
 void main()
 {
+    ivec2 at = ivec2(gl_FragCoord.xy) * 2;
+    gl_FragData[0] = vec4(luma(at.x, at.y), luma(at.x + 1, at.y), 0.0, 0.0);
+    gl_FragData[1] = vec4(luma(at.x, at.y + 1), luma(at.x + 1, at.y + 1), 0.0, 0.0);
     vec2 block = floor(gl_FragCoord.xy) * 2.0;
     float column = block.x + 1.0; // between the pair's two columns
     vec3 rgb = OUTER * (fetch(column, block.y + ROWS.x) + fetch(column, block.y + ROWS.w))
              + INNER * (fetch(column, block.y + ROWS.y) + fetch(column, block.y + ROWS.z));
-    gl_FragData[0] = vec4(128.0 / 255.0 + dot(rgb, U));
-    gl_FragData[1] = vec4(128.0 / 255.0 + dot(rgb, V));
+    gl_FragData[2] = vec4(128.0 / 255.0 + dot(rgb, U));
+    gl_FragData[3] = vec4(128.0 / 255.0 + dot(rgb, V));
 }
 )";
 
@@ -103,15 +103,15 @@ GLuint passProgram(const char* fragment, std::string& problem)
     return program;
 }
 
-// A one-channel 8-bit texture of the size, to be a plane's target.
-GLuint planeTexture(int width, int height)
+// An 8-bit texture of one or two channels and the size, to be a plane's target.
+GLuint planeTexture(GLenum format, int width, int height)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RG ? GL_RG8 : GL_R8, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
     return texture;
 }
 
@@ -134,9 +134,11 @@ public:
         glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer_);
         glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment_);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength_);
     }
     ~SavedState()
     {
+        glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength_);
         glPixelStorei(GL_PACK_ALIGNMENT, packAlignment_);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer_));
         glActiveTexture(PICTURE_UNIT);
@@ -162,6 +164,7 @@ private:
     GLint sampler_ = 0;
     GLint packBuffer_ = 0;
     GLint packAlignment_ = 4;
+    GLint packRowLength_ = 0;
 };
 } // namespace
 
@@ -187,32 +190,25 @@ FrameReadback::FrameReadback(const OffscreenTarget& target, FrameLayout layout) 
     if (layout != FrameLayout::Yuv420TopDown)
         return;
 
-    lumaPlane_ = planeTexture(width, height);
-    chromaPlanes_[0] = planeTexture(chromaWidth_, chromaHeight_);
-    chromaPlanes_[1] = planeTexture(chromaWidth_, chromaHeight_);
-    glGenFramebuffers(1, &lumaFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, lumaFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, lumaPlane_, 0);
-    const bool lumaComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glGenFramebuffers(1, &chromaFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, chromaFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, chromaPlanes_[0], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, chromaPlanes_[1], 0);
-    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, both);
-    const bool chromaComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!lumaComplete || !chromaComplete)
+    // Y in two targets of two channels, the blocks' top rows and bottom rows; U and V of one.
+    const GLenum formats[PLANE_TARGETS] = {GL_RG, GL_RG, GL_RED, GL_RED};
+    glGenFramebuffers(1, &planesFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, planesFramebuffer_);
+    GLenum attachments[PLANE_TARGETS];
+    for (int plane = 0; plane < PLANE_TARGETS; ++plane) {
+        planeTargets_[plane] = planeTexture(formats[plane], chromaWidth_, chromaHeight_);
+        attachments[plane] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + plane);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[plane], GL_TEXTURE_2D, planeTargets_[plane], 0);
+    }
+    glDrawBuffers(PLANE_TARGETS, attachments);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         problem_ = "the GL refused the planes of the frame conversion";
 
-    lumaProgram_ = passProgram(LUMA_PASS, problem_);
-    chromaProgram_ = passProgram(CHROMA_PASS, problem_);
-    const int picture = static_cast<int>(PICTURE_UNIT - GL_TEXTURE0);
-    glUseProgram(lumaProgram_);
-    glUniform1i(glGetUniformLocation(lumaProgram_, "picture"), picture);
-    glUniform1i(glGetUniformLocation(lumaProgram_, "topRow"), height - 1);
-    glUseProgram(chromaProgram_);
-    glUniform1i(glGetUniformLocation(chromaProgram_, "picture"), picture);
-    glUniform2f(glGetUniformLocation(chromaProgram_, "pictureSize"), static_cast<float>(width),
+    planesProgram_ = passProgram(PLANES_PASS, problem_);
+    glUseProgram(planesProgram_);
+    glUniform1i(glGetUniformLocation(planesProgram_, "picture"), static_cast<int>(PICTURE_UNIT - GL_TEXTURE0));
+    glUniform1i(glGetUniformLocation(planesProgram_, "topRow"), height - 1);
+    glUniform2f(glGetUniformLocation(planesProgram_, "pictureSize"), static_cast<float>(width),
                 static_cast<float>(height));
     glGenVertexArrays(1, &vertexArray_);
     // The chroma's fetches blend neighbouring pixels and repeat the edges; the luma's ignore it.
@@ -227,17 +223,14 @@ FrameReadback::~FrameReadback()
 {
     glDeleteSamplers(1, &sampler_);
     glDeleteVertexArrays(1, &vertexArray_);
-    glDeleteProgram(chromaProgram_);
-    glDeleteProgram(lumaProgram_);
-    glDeleteFramebuffers(1, &chromaFramebuffer_);
-    glDeleteFramebuffers(1, &lumaFramebuffer_);
-    glDeleteTextures(2, chromaPlanes_);
-    glDeleteTextures(1, &lumaPlane_);
+    glDeleteProgram(planesProgram_);
+    glDeleteFramebuffers(1, &planesFramebuffer_);
+    glDeleteTextures(PLANE_TARGETS, planeTargets_);
     glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
 }
 
-// The two passes, each a triangle over its targets, with every test and blend that could touch
-// a fragment off.
+// The pass, a triangle over the four targets at the chroma's size, with every test and blend that
+// could touch a fragment off.
 void FrameReadback::convert()
 {
     const SavedState saved;
@@ -253,20 +246,14 @@ void FrameReadback::convert()
     glBindTexture(GL_TEXTURE_2D, target_.colourTexture());
     glBindSampler(PICTURE_UNIT - GL_TEXTURE0, sampler_);
 
-    // Y at the picture's size.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lumaFramebuffer_);
-    glViewport(0, 0, target_.width(), target_.height());
-    glUseProgram(lumaProgram_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
-    // U and V at half the size, both from one pass.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, chromaFramebuffer_);
+    // Y, U and V of every 2x2 block at once.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, planesFramebuffer_);
     glViewport(0, 0, chromaWidth_, chromaHeight_);
-    glUseProgram(chromaProgram_);
+    glUseProgram(planesProgram_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// Copies the frame, or its planes one after the other, into the buffer.
+// Copies the frame, or its planes, into the buffer.
 void FrameReadback::readInto(GLuint buffer)
 {
     const SavedState saved;
@@ -278,16 +265,33 @@ void FrameReadback::readInto(GLuint buffer)
         glReadPixels(0, 0, target_.width(), target_.height(), GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         return;
     }
-    const std::size_t lumaBytes = static_cast<std::size_t>(target_.width()) * static_cast<std::size_t>(target_.height());
+    const int width = target_.width();
+    const int height = target_.height();
+    const std::size_t lumaBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t chromaBytes = static_cast<std::size_t>(chromaWidth_) * static_cast<std::size_t>(chromaHeight_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, lumaFramebuffer_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, target_.width(), target_.height(), GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, chromaFramebuffer_);
+    const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, planesFramebuffer_);
+    // The blocks' top rows into the even rows of Y, their bottom rows into the odd ones, every
+    // other row of the plane skipped; a last column of an odd width is read on its own from the
+    // first channel, and a last block row of an odd height has no bottom row.
+    const int pairs = width / 2;
+    const int rowsOf[2] = {chromaHeight_, height / 2};
+    for (int half = 0; half < 2; ++half) {
+        glReadBuffer(static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + half));
+        const std::size_t first = static_cast<std::size_t>(half * width);
+        glPixelStorei(GL_PACK_ROW_LENGTH, width); // two rows of the plane, in pixels of two bytes
+        if (pairs > 0)
+            glReadPixels(0, 0, pairs, rowsOf[half], GL_RG, GL_UNSIGNED_BYTE, at(first));
+        if (width % 2 != 0) {
+            glPixelStorei(GL_PACK_ROW_LENGTH, 2 * width); // two rows of the plane, in pixels of one byte
+            glReadPixels(pairs, 0, 1, rowsOf[half], GL_RED, GL_UNSIGNED_BYTE, at(first + 2 * static_cast<std::size_t>(pairs)));
+        }
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     for (int plane = 0; plane < 2; ++plane) {
-        glReadBuffer(static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + plane));
+        glReadBuffer(static_cast<GLenum>(GL_COLOR_ATTACHMENT2 + plane));
         glReadPixels(0, 0, chromaWidth_, chromaHeight_, GL_RED, GL_UNSIGNED_BYTE,
-                     reinterpret_cast<void*>(lumaBytes + chromaBytes * static_cast<std::size_t>(plane)));
+                     at(lumaBytes + chromaBytes * static_cast<std::size_t>(plane)));
     }
     // The target's own read buffer, as the single picture's read-back expects it.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer());

@@ -54,13 +54,12 @@ private:
     std::vector<GLuint> buffers_;
     int next_ = 0;     // the buffer the next request fills
     int inFlight_ = 0; // frames requested and not yet taken
-    // The planes' targets: Y at the picture's size, U and V at half its size rounded up.
-    GLuint lumaPlane_ = 0;
-    GLuint chromaPlanes_[2] = {0, 0};
-    GLuint lumaFramebuffer_ = 0;
-    GLuint chromaFramebuffer_ = 0;
-    GLuint lumaProgram_ = 0;
-    GLuint chromaProgram_ = 0;
+    // The planes' targets, all at the chroma's size: Y of the blocks' top rows and of their bottom
+    // rows (two channels each), U and V.
+    static constexpr int PLANE_TARGETS = 4;
+    GLuint planeTargets_[PLANE_TARGETS] = {0, 0, 0, 0};
+    GLuint planesFramebuffer_ = 0;
+    GLuint planesProgram_ = 0;
     GLuint vertexArray_ = 0;
     GLuint sampler_ = 0;
     std::string problem_;
