@@ -327,6 +327,10 @@ Frame readFrame()
 // that is set.
 Frame drawFrame(const std::string& name)
 {
+    // A frame still in flight (a test's own displayFrame) is shown first: the display callback
+    // draws nothing while one is, and the frame read back would be that one.
+    while (!showFinishedFrame()) {
+    }
     // The display callback, then the idle handler's part: the frame shown once the GL is done.
     displayFrame();
     while (!showFinishedFrame()) {
