@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -121,6 +122,19 @@ bool libraryRanOutOfMemory()
     return outOfMemory;
 }
 
+// Loads the bytes into the bound image. They go through a stream in memory, which the image
+// library reads as it reads a file, with a copy per read, rather than as a lump, which it copies a
+// byte at a time; the lump where the C library makes no stream (no system call either way).
+bool loadFromMemory(ILenum type, std::string& bytes)
+{
+    std::FILE* stream = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+    if (stream == nullptr)
+        return ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()));
+    const bool loaded = ilLoadF(type, stream);
+    std::fclose(stream);
+    return loaded;
+}
+
 // Decodes one image under the limits, in the sandbox once its bytes are read, and replies on
 // standard output; the image library is initialised already.
 int decode(const std::string& path, const DecodeLimits& limits, PreparedSandbox& sandbox)
@@ -150,8 +164,7 @@ int decode(const std::string& path, const DecodeLimits& limits, PreparedSandbox&
     ILenum type = ilTypeFromExt(path.c_str());
     if (type == IL_TYPE_UNKNOWN)
         type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
-    if (type == IL_TYPE_UNKNOWN || !ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()))
-        || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+    if (type == IL_TYPE_UNKNOWN || !loadFromMemory(type, bytes) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
         if (libraryRanOutOfMemory())
             return refuse("out of memory: the limit is " + gigabytes(limits.memoryBytes));
         return reply(ReplyKind::UNREADABLE, 0, 0, nullptr, 0);
