@@ -182,7 +182,9 @@ TEST_F(DecodeClientTest, BatchTakesInAnyOrderAndLeavesNoProcess)
         const DecodeOutcome middle = batch.take(1);
         EXPECT_TRUE(middle.loaded);
         EXPECT_EQ(middle.image.rgb.size(), PPM_PIXELS.size());
-        for (int i = 0; i < 200 && !fs::exists(pidFile); ++i)
+        // The shell makes the file before it writes the id into it.
+        std::error_code unknown;
+        for (int i = 0; i < 200 && (!fs::exists(pidFile) || fs::file_size(pidFile, unknown) == 0); ++i)
             usleep(10000);
     }
     std::ifstream file(pidFile);
