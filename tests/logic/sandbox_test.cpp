@@ -125,6 +125,7 @@ TEST(PreparedSandbox, EveryChildEntersItAndTheMakerStaysFree)
 {
     PreparedSandbox sandbox({});
     ASSERT_EQ(sandbox.problem(), "");
+    // A sanitized build reads files anywhere (its run-time must); nothing else goes through.
     const struct {
         const char* label;
         int (*attempt)();
@@ -132,7 +133,7 @@ TEST(PreparedSandbox, EveryChildEntersItAndTheMakerStaysFree)
     } cases[] = {
         {"write to a descriptor it holds", [] { return static_cast<int>(write(STDERR_FILENO, "", 0)); }, true},
         {"make a socket", [] { return socket(AF_UNIX, SOCK_STREAM, 0); }, false},
-        {"open a file", [] { return open("/etc/hostname", O_RDONLY); }, false},
+        {"open a file", [] { return open("/", O_RDONLY | O_DIRECTORY); }, SANITIZED},
         {"fork", [] { return static_cast<int>(fork()); }, false},
     };
     for (const auto& c : cases) {
