@@ -336,9 +336,10 @@ double secondsOf(Action&& action)
 
 // Two actions taken in turn, in alternating order, each timed on its own: on a machine whose load
 // changes while the benchmark runs, both see the same conditions. The counters give each one's
-// mean and the first's time over the second's.
-template <typename First, typename Second>
-void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second)
+// mean and the first's time over the second's. settle, untimed, follows each action.
+template <typename First, typename Second, typename Settle>
+void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second,
+                Settle&& settle)
 {
     double firstTotal = 0.0, secondTotal = 0.0;
     bool firstFirst = true;
@@ -346,10 +347,14 @@ void interleave(benchmark::State& state, const char* firstName, First&& first, c
         double a = 0.0, b = 0.0;
         if (firstFirst) {
             a = secondsOf(first);
+            settle();
             b = secondsOf(second);
+            settle();
         } else {
             b = secondsOf(second);
+            settle();
             a = secondsOf(first);
+            settle();
         }
         firstFirst = !firstFirst;
         firstTotal += a;
@@ -362,17 +367,31 @@ void interleave(benchmark::State& state, const char* firstName, First&& first, c
     state.counters["ratio"] = firstTotal / secondTotal;
 }
 
+template <typename First, typename Second>
+void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second)
+{
+    interleave(state, firstName, first, secondName, second, [] {});
+}
+
+// The processor seconds rusage gives for who (RUSAGE_SELF or RUSAGE_CHILDREN).
+double rusageSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Processor seconds used so far by this process and by the children it has reaped.
 double processorSeconds()
 {
-    double seconds = 0.0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return seconds;
+    return rusageSeconds(RUSAGE_SELF) + rusageSeconds(RUSAGE_CHILDREN);
+}
+
+// The processor seconds of the children this process has reaped.
+double reapedChildrenSeconds()
+{
+    return rusageSeconds(RUSAGE_CHILDREN);
 }
 
 // The viewer's load (through the import helper) and the library's import with the steps the
@@ -383,13 +402,23 @@ void BM_LoadBesideImport(benchmark::State& state, const char* extension)
     const std::string path = modelFile(extension);
     std::string problem;
     double viewerProcessor = 0.0, libraryProcessor = 0.0;
+    double viewerStart = -1.0, reapedBefore = 0.0;
+    // The helper is reaped in the background: its processor time is counted once it has been.
+    const auto settle = [&] {
+        if (viewerStart < 0.0)
+            return;
+        for (int i = 0; i < 2000 && reapedChildrenSeconds() == reapedBefore; ++i)
+            usleep(1000);
+        viewerProcessor += processorSeconds() - viewerStart;
+        viewerStart = -1.0;
+    };
     interleave(
         state, "viewer",
         [&] {
-            const double start = processorSeconds();
+            reapedBefore = reapedChildrenSeconds();
+            viewerStart = processorSeconds();
             loadModel(path, problem);
             glFinish();
-            viewerProcessor += processorSeconds() - start;
         },
         "library",
         [&] {
@@ -397,7 +426,8 @@ void BM_LoadBesideImport(benchmark::State& state, const char* extension)
             Assimp::Importer importer;
             benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType));
             libraryProcessor += processorSeconds() - start;
-        });
+        },
+        settle);
     const double count = static_cast<double>(state.iterations());
     state.counters["viewer_cpu_ms"] = viewerProcessor / count * 1e3;
     state.counters["library_cpu_ms"] = libraryProcessor / count * 1e3;
@@ -409,21 +439,31 @@ void BM_LoadBesideImport(benchmark::State& state, const char* extension)
 // The model read apart, in the sandboxed helper, and read here in this process as before, with the
 // same work done to it (placing, welding, normals, the check and the fit), in turn: what the
 // helper's process, sandbox and pipe cost, in wall time and in processor time (the helper's
-// included), the second telling the cost apart from a busy machine's waits.
+// included), the second telling the cost apart from a busy machine's waits. The helper is reaped
+// on a thread of its own after its reply; its processor time is taken once it has been, untimed.
 void BM_ImportApartBesideHere(benchmark::State& state, const char* extension)
 {
     const std::string path = modelFile(extension);
     const std::uint64_t budget = modelMemoryBudget();
     std::string problem;
     double apartProcessor = 0.0, hereProcessor = 0.0;
+    double apartStart = -1.0, reapedBefore = 0.0;
+    const auto settle = [&] {
+        if (apartStart < 0.0)
+            return;
+        for (int i = 0; i < 2000 && reapedChildrenSeconds() == reapedBefore; ++i)
+            usleep(1000);
+        apartProcessor += processorSeconds() - apartStart;
+        apartStart = -1.0;
+    };
     interleave(
         state, "apart",
         [&] {
-            const double start = processorSeconds();
+            reapedBefore = reapedChildrenSeconds();
+            apartStart = processorSeconds();
             ModelData model;
             importModelApart(path, budget, model, problem);
             benchmark::DoNotOptimize(model.positions.data());
-            apartProcessor += processorSeconds() - start;
         },
         "here",
         [&] {
@@ -435,7 +475,8 @@ void BM_ImportApartBesideHere(benchmark::State& state, const char* extension)
             fitToSphere(model, MODEL_RADIUS);
             benchmark::DoNotOptimize(model.positions.data());
             hereProcessor += processorSeconds() - start;
-        });
+        },
+        settle);
     const double count = static_cast<double>(state.iterations());
     state.counters["apart_cpu_ms"] = apartProcessor / count * 1e3;
     state.counters["here_cpu_ms"] = hereProcessor / count * 1e3;

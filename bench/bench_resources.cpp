@@ -10,6 +10,12 @@
 
 #include <IL/il.h>
 
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,19 +56,66 @@ std::vector<std::string> startupImagePaths()
     return paths;
 }
 
+// The processor time, in milliseconds, of this process's helpers that are still running (a fork
+// server: its own and that of the children it has reaped), from /proc/PID/stat.
+double runningHelpersMs()
+{
+    const double tick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double total = 0.0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(file, text) || text.rfind(')') == std::string::npos)
+            continue;
+        // After the name in parentheses: state, parent, then ten fields, then utime, stime,
+        // cutime, cstime.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent != getpid())
+            continue;
+        std::string skipped;
+        for (int i = 0; i < 10; ++i)
+            fields >> skipped;
+        double ticks = 0.0, value = 0.0;
+        for (int i = 0; i < 4 && fields >> value; ++i)
+            ticks += value;
+        total += ticks * tick;
+    }
+    return total;
+}
+
+// This thread's processor time in milliseconds.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The decodes alone, as loadTextures runs them: seven helper children at once, taken in order,
-// their pixels brought back through pipes; no GL.
+// their pixels brought back through pipes; no GL. Counter all_cpu_ms: the processor time of the
+// whole decode, this thread's and the helpers' (reaped by the fork server, so counted once
+// reaped: the last batch's may be missing), to set beside BareDecodeImages' CPU.
 void BM_DecodeImages(benchmark::State& state)
 {
     std::vector<DecodeRequest> requests;
     for (const std::string& path : startupImagePaths())
         requests.push_back({path, defaultDecodeLimits(16384)});
+    startDecoderEarly();
+    const double helpersBefore = runningHelpersMs(), threadBefore = threadMs();
     for (auto _ : state) {
         DecodeBatch batch(requests);
         for (std::size_t i = 0; i < requests.size(); ++i)
             if (!batch.take(i).loaded)
                 return failBenchmark(state, "an image did not decode: " + requests[i].path);
     }
+    const double threadSpent = threadMs() - threadBefore;
+    // The server reaps the last children as they end.
+    usleep(20000);
+    state.counters["all_cpu_ms"] =
+        benchmark::Counter(threadSpent + runningHelpersMs() - helpersBefore, benchmark::Counter::kAvgIterations);
 }
 
 // The same seven decodes in this process, one after another, into one image of the image

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -121,16 +122,29 @@ bool libraryRanOutOfMemory()
     return outOfMemory;
 }
 
-// Decodes one image under the limits and replies on standard output; the image library is
-// initialised already.
-int decode(const std::string& path, const DecodeLimits& limits)
+// Loads the bytes into the bound image. They go through a stream in memory, which the image
+// library reads as it reads a file, with a copy per read, rather than as a lump, which it copies a
+// byte at a time; the lump where the C library makes no stream (no system call either way).
+bool loadFromMemory(ILenum type, std::string& bytes)
+{
+    std::FILE* stream = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+    if (stream == nullptr)
+        return ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()));
+    const bool loaded = ilLoadF(type, stream);
+    std::fclose(stream);
+    return loaded;
+}
+
+// Decodes one image under the limits, in the sandbox once its bytes are read, and replies on
+// standard output; the image library is initialised already.
+int decode(const std::string& path, const DecodeLimits& limits, PreparedSandbox& sandbox)
 {
     limitSelf(limits);
     std::string bytes, reason;
     if (!readWholeImage(path, limits, bytes, reason))
         return refuse(reason);
     // From here on nothing is opened: the bytes are all the decode sees.
-    const std::string sandboxProblem = enterSandbox({});
+    const std::string sandboxProblem = sandbox.enter();
     if (!sandboxProblem.empty())
         return refuse("the decoder could not enter its sandbox: " + sandboxProblem);
 
@@ -150,8 +164,7 @@ int decode(const std::string& path, const DecodeLimits& limits)
     ILenum type = ilTypeFromExt(path.c_str());
     if (type == IL_TYPE_UNKNOWN)
         type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
-    if (type == IL_TYPE_UNKNOWN || !ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()))
-        || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+    if (type == IL_TYPE_UNKNOWN || !loadFromMemory(type, bytes) || !ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
         if (libraryRanOutOfMemory())
             return refuse("out of memory: the limit is " + gigabytes(limits.memoryBytes));
         return reply(ReplyKind::UNREADABLE, 0, 0, nullptr, 0);
@@ -200,7 +213,8 @@ bool answer(pid_t child, int pidfd)
 // The fork server: a child per request, answered with its process id and pidfd (-1 and none when
 // it could not fork or the request was malformed); ends when the client closes its end. The
 // server reaps its children itself, and opens each one's pidfd before it can: SIGCHLD is held
-// back from the fork until the pidfd is open, so the id still names that child.
+// back from the fork until the pidfd is open, so the id still names that child. The sandbox is
+// made once, here, and entered by every child.
 int serve()
 {
     struct sigaction reaper {};
@@ -211,6 +225,7 @@ int serve()
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
     ilInit();
+    PreparedSandbox sandbox({});
     std::vector<std::string> arguments;
     int replyEnd = -1;
     while (receiveRequest(arguments, replyEnd)) {
@@ -228,7 +243,7 @@ int serve()
                 close(STDIN_FILENO);
                 dup2(reply.get(), STDOUT_FILENO);
                 close(reply.get());
-                _exit(decode(path, limits));
+                _exit(decode(path, limits, sandbox));
             }
             if (child > 0)
                 pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
@@ -255,5 +270,6 @@ int main(int argc, char** argv)
     if (!readArguments({argv + 1, argv + argc}, path, limits))
         return HELPER_BAD_ARGUMENTS;
     ilInit();
-    return decode(path, limits);
+    PreparedSandbox sandbox({});
+    return decode(path, limits, sandbox);
 }

@@ -277,8 +277,13 @@ bool importModelApart(const std::string& path, std::uint64_t memoryBudget, Model
         return false;
     }
     if (reader.whole() && !reader.broken()) {
-        if (reader.finishModel())
+        if (reader.finishModel()) {
+            // The helper has sent everything; its end, in which the system takes back the memory
+            // the import used (tens of milliseconds for a large model), goes on while the caller
+            // uploads the model.
+            reapInBackground(std::move(helper));
             return true;
+        }
         model = ModelData{};
         problem = "the model reader sent arrays that do not fit together";
         return false;

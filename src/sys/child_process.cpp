@@ -10,6 +10,7 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -128,4 +129,12 @@ std::vector<char*> environmentWithoutDisplay()
             kept.push_back(*variable);
     kept.push_back(nullptr);
     return kept;
+}
+
+void reapInBackground(ChildProcess child)
+{
+    if (!child.running())
+        return;
+    child.signal(SIGKILL);
+    std::thread([owned = std::move(child)]() mutable { owned.wait(); }).detach();
 }

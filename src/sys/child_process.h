@@ -67,3 +67,7 @@ private:
     pid_t pid_ = -1;
     FileDescriptor pidfd_;
 };
+
+// Kills the child if it still runs and reaps it on a thread of its own, for a caller that has all
+// it wanted from the child and need not wait while the system takes back the child's memory.
+void reapInBackground(ChildProcess child);

@@ -1,11 +1,12 @@
 // Entering a helper's sandbox: PR_SET_NO_NEW_PRIVS, a Landlock ruleset, then a seccomp filter made
-// with libseccomp.
+// with libseccomp; both made ready ahead of the entering where a fork server enters it in every child.
 #include "sys/sandbox.h"
 
 #include "sys/file_descriptor.h"
 
 #include <fcntl.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -61,16 +62,17 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = false;
 #endif
 
-// Limits the file system to reading the folder (or to nothing, for an empty one); nothing can be
-// written, made or removed. Empty on success or where the kernel has no Landlock.
-std::string restrictFileSystem(const std::string& folder)
+// The Landlock ruleset that limits the file system to reading the folder (or to nothing, for an
+// empty one): nothing can be written, made or removed. Empty on success; the ruleset is left
+// invalid where the kernel has no Landlock.
+std::string makeRuleset(const std::string& folder, FileDescriptor& ruleset)
 {
     const int version = landlockVersion();
     if (version <= 0)
         return {};
-    landlock_ruleset_attr ruleset{};
-    ruleset.handled_access_fs = FS_RIGHTS_V1 | (version >= 2 ? FS_REFER : 0) | (version >= 3 ? FS_TRUNCATE : 0);
-    const FileDescriptor rules(static_cast<int>(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0)));
+    landlock_ruleset_attr attributes{};
+    attributes.handled_access_fs = FS_RIGHTS_V1 | (version >= 2 ? FS_REFER : 0) | (version >= 3 ? FS_TRUNCATE : 0);
+    FileDescriptor rules(static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
     if (!rules.valid())
         return std::string("cannot make a Landlock ruleset: ") + std::strerror(errno);
     if (!folder.empty()) {
@@ -83,17 +85,14 @@ std::string restrictFileSystem(const std::string& folder)
         if (syscall(SYS_landlock_add_rule, rules.get(), LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0)
             return std::string("cannot add the Landlock rule: ") + std::strerror(errno);
     }
-    if (syscall(SYS_landlock_restrict_self, rules.get(), 0) != 0)
-        return std::string("cannot enter the Landlock ruleset: ") + std::strerror(errno);
+    ruleset = std::move(rules);
     return {};
 }
 
-// The system-call filter, loaded into the kernel; empty on success.
-std::string filterSystemCalls(bool readsFolder)
+// The rules of the system-call filter, added to the libseccomp context; false when one was
+// refused.
+bool addFilterRules(scmp_filter_ctx filter, bool readsFolder)
 {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
-    if (filter == nullptr)
-        return "cannot make the system-call filter";
     bool good = true;
     // A rule whose action is the default one is refused by the library: a sanitized build, whose
     // forbidden calls fail as the rest do, adds none for them.
@@ -118,9 +117,31 @@ std::string filterSystemCalls(bool readsFolder)
         good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(openat), 0) == 0;
         good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(open), 0) == 0;
     }
-    good = good && seccomp_load(filter) == 0;
+    return good;
+}
+
+// The system-call filter as the kernel's program, the very one libseccomp would load; empty on
+// success. libseccomp writes it to a descriptor only, here one in memory.
+std::string compileFilter(bool readsFolder, std::vector<sock_filter>& program)
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
+    if (filter == nullptr)
+        return "cannot make the system-call filter";
+    // Calls looked up by a binary tree rather than one after another: the kernel runs the filter
+    // over every call number when it installs it, and again on every call. The same rules either
+    // way, so a library that cannot is only slower.
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
+    bool good = addFilterRules(filter, readsFolder);
+    const FileDescriptor memory(memfd_create("system-call filter", MFD_CLOEXEC));
+    good = good && memory.valid() && seccomp_export_bpf(filter, memory.get()) == 0;
     seccomp_release(filter);
-    return good ? std::string() : "cannot load the system-call filter";
+    const off_t bytes = good ? lseek(memory.get(), 0, SEEK_CUR) : -1;
+    if (bytes <= 0 || bytes % static_cast<off_t>(sizeof(sock_filter)) != 0)
+        return "cannot make the system-call filter";
+    program.resize(static_cast<std::size_t>(bytes) / sizeof(sock_filter));
+    if (pread(memory.get(), program.data(), static_cast<std::size_t>(bytes), 0) != bytes)
+        return "cannot read the system-call filter back";
+    return {};
 }
 } // namespace
 
@@ -130,14 +151,34 @@ int landlockVersion()
     return version > 0 ? static_cast<int>(version) : 0;
 }
 
-std::string enterSandbox(const SandboxRules& rules)
+PreparedSandbox::PreparedSandbox(const SandboxRules& rules)
 {
+    problem_ = makeRuleset(SANITIZED ? std::string("/") : rules.readableFolder, ruleset_);
+    if (problem_.empty())
+        problem_ = compileFilter(!rules.readableFolder.empty(), filter_);
+}
+
+std::string PreparedSandbox::enter()
+{
+    if (!problem_.empty())
+        return problem_;
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return std::string("cannot drop the right to new privileges: ") + std::strerror(errno);
-    std::string problem = restrictFileSystem(SANITIZED ? std::string("/") : rules.readableFolder);
-    if (problem.empty())
-        problem = filterSystemCalls(!rules.readableFolder.empty());
-    return problem;
+    if (ruleset_.valid() && syscall(SYS_landlock_restrict_self, ruleset_.get(), 0) != 0)
+        return std::string("cannot enter the Landlock ruleset: ") + std::strerror(errno);
+    ruleset_.reset();
+    sock_fprog program{};
+    program.len = static_cast<unsigned short>(filter_.size());
+    program.filter = filter_.data();
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+        return std::string("cannot load the system-call filter: ") + std::strerror(errno);
+    return {};
+}
+
+std::string enterSandbox(const SandboxRules& rules)
+{
+    PreparedSandbox sandbox(rules);
+    return sandbox.enter();
 }
 
 std::uint32_t peakKilobytes()

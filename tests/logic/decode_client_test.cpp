@@ -182,7 +182,9 @@ TEST_F(DecodeClientTest, BatchTakesInAnyOrderAndLeavesNoProcess)
         const DecodeOutcome middle = batch.take(1);
         EXPECT_TRUE(middle.loaded);
         EXPECT_EQ(middle.image.rgb.size(), PPM_PIXELS.size());
-        for (int i = 0; i < 200 && !fs::exists(pidFile); ++i)
+        // The shell makes the file before it writes the id into it.
+        std::error_code unknown;
+        for (int i = 0; i < 200 && (!fs::exists(pidFile) || fs::file_size(pidFile, unknown) == 0); ++i)
             usleep(10000);
     }
     std::ifstream file(pidFile);
@@ -238,6 +240,40 @@ pid_t processWithId(pid_t wanted)
         waitpid(impostor, nullptr, 0);
     }
     return -1;
+}
+
+// The fork server makes its children's sandbox once, before it forks: a child of the real helper,
+// caught while the image library hangs on a cut PNG, has no new privileges and a system-call
+// filter in force, as a helper that made its own sandbox has.
+TEST_F(DecodeClientTest, ServedDecodersRunInTheirSandbox)
+{
+    std::ifstream face(TESMOREL_TEXTURE_DIR "/uffizi_front.png", std::ios::binary);
+    std::string png(41, '\0');
+    ASSERT_TRUE(face.read(png.data(), 41).good());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the server's first child" : "a later child");
+        DecodeBatch batch({{write("cut.png", png), realLimits()}});
+        const pid_t decoder = batch.helperId(0);
+        ASSERT_GT(decoder, 0);
+        // The child reads its file, then enters the sandbox; it hangs in the decode after that.
+        std::string noNewPrivileges, seccomp;
+        for (int i = 0; i < 150 && seccomp != "2"; ++i) {
+            usleep(10000);
+            std::ifstream status("/proc/" + std::to_string(decoder) + "/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                const std::string value = line.substr(line.find(':') + 1);
+                const std::string trimmed = value.substr(std::min(value.size(), value.find_first_not_of(" \t")));
+                if (line.rfind("NoNewPrivs:", 0) == 0)
+                    noNewPrivileges = trimmed;
+                else if (line.rfind("Seccomp:", 0) == 0)
+                    seccomp = trimmed;
+            }
+        }
+        EXPECT_EQ(noNewPrivileges, "1");
+        EXPECT_EQ(seccomp, "2") << "no system-call filter in the served decoder";
+        EXPECT_EQ(batch.take(0).reason, "took longer than 2 s");
+    }
 }
 
 // A served decoder that ended by itself, unseen by its batch, and whose process id went to a new

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,5 +117,45 @@ TEST_F(SandboxTest, ModelImporterReadsItsFolderOnly)
         EXPECT_EQ(problem, c.reason);
     }
     EXPECT_FALSE(fs::exists(written));
+}
+// A sandbox made once and entered by several children, as the fork server does: each child is
+// held by it (a forbidden call ends the child, an allowed one goes through), and the process that
+// made it is not.
+TEST(PreparedSandbox, EveryChildEntersItAndTheMakerStaysFree)
+{
+    PreparedSandbox sandbox({});
+    ASSERT_EQ(sandbox.problem(), "");
+    // A sanitized build reads files anywhere (its run-time must); nothing else goes through.
+    const struct {
+        const char* label;
+        int (*attempt)();
+        bool allowed;
+    } cases[] = {
+        {"write to a descriptor it holds", [] { return static_cast<int>(write(STDERR_FILENO, "", 0)); }, true},
+        {"make a socket", [] { return socket(AF_UNIX, SOCK_STREAM, 0); }, false},
+        {"open a file", [] { return open("/", O_RDONLY | O_DIRECTORY); }, SANITIZED},
+        {"fork", [] { return static_cast<int>(fork()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!sandbox.enter().empty())
+                _exit(3);
+            _exit(c.attempt() >= 0 ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.allowed) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        } else if (SANITIZED) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
+        }
+    }
+    const FileDescriptor free(socket(AF_UNIX, SOCK_STREAM, 0));
+    EXPECT_TRUE(free.valid()) << "the sandbox was entered by the process that made it";
 }
 } // namespace
