@@ -100,6 +100,10 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
         setSampling(target, result.channels[i].setting);
         const std::array<GLfloat, 3> size = boundImageSize(target);
         std::copy(size.begin(), size.end(), sizes.begin() + static_cast<long>(3 * i));
+        // A directive's image that did not load leaves its channel black, as the extension
+        // does: said in its line, it does not count among the images a picture needs.
+        if (size[0] == 0.0f && !result.channels[i].fromTextureOption && app.imagesNotLoaded > 0)
+            --app.imagesNotLoaded;
         app.channelTextures[i].texture = std::move(made[m]);
     }
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -302,6 +302,22 @@ TEST_F(FeedingTest, DirectivesGiveTheChannelAndTheDefaultUnlessTheUniformOption)
     EXPECT_TRUE(near(setCentre.r, 191) && near(setCentre.g, 128)) << described(setCentre);
 }
 
+// A directive's image that does not load is said in a line, and the picture is drawn with that
+// channel black: exit 0, unlike an image an option asked for.
+TEST_F(FeedingTest, AChannelImageThatDoesNotLoadSamplesBlack)
+{
+    std::string report;
+    const Image picture = drawn("missing_channel", {"--object", "cube"}, folder / "black.png", &report);
+    EXPECT_NE(report.find("Could not load image"), std::string::npos) << report;
+    EXPECT_NE(report.find("no_such_image.png"), std::string::npos) << report;
+    const Rgb& centre = pixel(picture, picture.width / 2, picture.height / 2);
+    EXPECT_TRUE(centre.r == 0 && centre.g == 0 && near(centre.b, 128)) << described(centre);
+
+    const ChildResult asked = render({FIXTURES + "missing_channel", "--object", "cube", "--texture",
+                                      "iChannel0=" + folder / "absent.png", "-o", folder / "asked.png"});
+    EXPECT_EQ(asked.exitStatus, 1) << asked.out << asked.err;
+}
+
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.
 TEST_F(FeedingTest, UnknownQuantitiesRefuseTheCommandLine)
 {
