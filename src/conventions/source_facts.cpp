@@ -1,6 +1,8 @@
 // A comment-aware reading of GLSL source: tokens, preprocessor lines, and file-scope declarations.
 #include "conventions/source_facts.h"
 
+#include "source/lines.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -25,16 +27,6 @@ struct Token {
     std::string text;
     bool identifier = false;
 };
-
-bool isIdentifierStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool isIdentifierChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
 // The source with every comment made into spaces, its newlines kept.
 std::string withoutComments(std::string_view source)

@@ -8,15 +8,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r';
 }
 
-bool isIdentifierStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isIdentifierChar(char c)
-{
-    return isIdentifierStart(c) || (c >= '0' && c <= '9');
-}
 
 // Walks a line from position at past blanks and comments, carrying a block comment into and out
 // of the line; stops at the first other character, or at the end (a // comment ends the line).
@@ -140,6 +131,17 @@ void classify(std::string_view line, bool& inComment, SourceLine& result)
     followComments(line, at, inComment);
 }
 } // namespace
+
+// ASCII only: GLSL's identifiers are, whatever the locale says of other bytes.
+bool isIdentifierStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isIdentifierChar(char c)
+{
+    return isIdentifierStart(c) || (c >= '0' && c <= '9');
+}
 
 // The text's lines in order, with the directives the assembly acts on.
 std::vector<SourceLine> readLines(std::string_view text, bool headOnly)

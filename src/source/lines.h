@@ -30,6 +30,10 @@ struct SourceLine {
     std::string problem;        // what is wrong with a malformed #include
 };
 
+// Whether the character may begin a GLSL identifier (a letter or _), and whether it may follow.
+bool isIdentifierStart(char c);
+bool isIdentifierChar(char c);
+
 // The text's lines in order; with headOnly, only up to the first line that is neither blank nor a
 // #version or #extension. The directives are found where the preprocessor sees them: at the
 // start of a line, after blanks and comments closed on it, and not inside a comment that an
