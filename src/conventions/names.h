@@ -71,6 +71,7 @@ enum class SceneQuantity {
     Delta,
     Frame,
     FrameRate,
+    SampleRate,
     Date,
     Resolution,
     Mouse,

@@ -12,6 +12,8 @@ namespace {
 constexpr GLint CUBE_MAP_UNIT = 0;
 constexpr GLint TEXTURE_2D_UNIT = 1;
 constexpr double SECONDS_PER_DAY = 86400.0;
+// The sound's sample rate Shadertoy's shaders are given; no sound is played here.
+constexpr float SOUND_SAMPLE_RATE = 44100.0f;
 const glm::dvec3 X_AXIS{1.0, 0.0, 0.0};
 const glm::dvec3 Y_AXIS{0.0, 1.0, 0.0};
 // The light's point in its own frame, as the viewer's frame places light 0.
@@ -225,6 +227,7 @@ bool sceneUniformValue(const SceneQuantities& scene, SceneQuantity quantity, GLe
             value.floats = {static_cast<float>(scene.frame)};
         break;
     case Q::FrameRate: value.floats = {scene.frameRate}; break;
+    case Q::SampleRate: value.floats = {SOUND_SAMPLE_RATE}; break;
     case Q::Date: value.floats.assign(scene.date.begin(), scene.date.end()); break;
     case Q::Resolution: putVector(value, scene.resolution, type); break;
     case Q::Mouse: putVector(value, scene.mouse, type); break;

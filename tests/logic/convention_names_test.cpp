@@ -131,7 +131,7 @@ TEST(ConventionNames, SettingsOfTheCommandLineAreCheckedAgainstTheTables)
          {"bad value 'camera=@viewProj' for option '--uniform': unknown quantity 'viewProj': one of model, view, "
           "projection, modelView, viewProjection, modelViewProjection, normalMatrix, worldNormalMatrix, "
           "inverseView, inverseProjection, cameraPosition, lightPosition, lightColor, materialColor, time, "
-          "delta, frame, frameRate, date, resolution, mouse, shadertoyMouse, cubeMap, texture2D"}},
+          "delta, frame, frameRate, sampleRate, date, resolution, mouse, shadertoyMouse, cubeMap, texture2D"}},
         {{"--attribute", "2x=normal"}, {"bad value '2x=normal' for option '--attribute': '2x' is not an attribute name"}},
         {{"--attribute", "inPos=uv", "--attribute", "a.b=color"},
          {"bad value 'inPos=uv' for option '--attribute': unknown quantity 'uv': one of position, normal, texcoord, color, tangent",

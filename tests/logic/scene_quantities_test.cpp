@@ -256,6 +256,7 @@ TEST(SceneQuantities, UniformValuesTakeTheUniformsType)
         {SceneQuantity::Frame, GL_INT, {}, {7}},
         {SceneQuantity::Frame, GL_FLOAT, {7}, {}},
         {SceneQuantity::FrameRate, GL_FLOAT, {50}, {}},
+        {SceneQuantity::SampleRate, GL_FLOAT, {44100}, {}},
         {SceneQuantity::CubeMap, GL_SAMPLER_CUBE, {}, {0}},
         {SceneQuantity::Texture2D, GL_SAMPLER_2D, {}, {1}},
         {SceneQuantity::NormalMatrix, GL_FLOAT_MAT4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {}},
