@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* RENDER_PROGRAM = TESMOREL_RENDER_PROGRAM;
 // Fixture pairs, named from shaders/.
 const std::string FIXTURES = "../tests/feeding/fixtures/";
+// The same folder, from the repository root.
+const std::string FIXTURES_FROM_ROOT = "tests/feeding/fixtures/";
 // Levels per channel that the rasteriser's rounding may move a pixel.
 constexpr int PIXEL_TOLERANCE = 3;
 // The share of pixels two silhouettes of the same object may differ in: edge pixels only.
@@ -140,6 +143,61 @@ TEST_F(FeedingTest, TodaysPairsDrawEachObjectWhereTheClassicPairDoes)
         }
         EXPECT_GT(brightest - darkest, 100) << "not lit: blue from " << darkest << " to " << brightest;
     }
+}
+
+// A material written as for three.js (no #version, the library's names undeclared, a mat3 made of
+// modelMatrix) builds and draws each object where the classic pair does, lit from the eye: its
+// light worked out in view space (red) and in world space (green) agree, bright where the object
+// faces the camera and dark at its rims; its texture coordinates arrive (blue's stripes).
+TEST_F(FeedingTest, AThreeJsMaterialDrawsPlacedAndLit)
+{
+    constexpr int LIGHTS_AGREE = 8;
+    for (const char* object : {"teapot", "sphere"}) {
+        SCOPED_TRACE(object);
+        const Image classic = drawn("classic_flat", {"--object", object}, folder / "classic.png");
+        std::string report;
+        const Image material = drawn("material_lit", {"--object", object}, folder / "material.png", &report);
+        EXPECT_EQ(lineStarting(report, "Fed:"),
+                  "Fed: position normal uv modelMatrix modelViewMatrix projectionMatrix normalMatrix cameraPosition");
+        ASSERT_GT(coveredPixels(material), 2000u);
+        EXPECT_LT(silhouetteMismatch(classic, material), SILHOUETTE_MISMATCH);
+
+        std::size_t covered = 0;
+        std::size_t agreeing = 0;
+        int darkest = 255, brightest = 0, leastBlue = 255, mostBlue = 0;
+        for (const Rgb& colour : material.pixels) {
+            if (isBackground(colour) || (colour.r == 255 && colour.g == 255 && colour.b == 255))
+                continue; // the light's marker is white
+            ++covered;
+            agreeing += std::abs(colour.r - colour.g) <= LIGHTS_AGREE ? 1 : 0;
+            darkest = std::min<int>(darkest, colour.r);
+            brightest = std::max<int>(brightest, colour.r);
+            leastBlue = std::min<int>(leastBlue, colour.b);
+            mostBlue = std::max<int>(mostBlue, colour.b);
+        }
+        EXPECT_GT(static_cast<double>(agreeing), 0.99 * static_cast<double>(covered));
+        EXPECT_GT(brightest, 240);
+        EXPECT_LT(darkest, 80);
+        EXPECT_GT(mostBlue - leastBlue, 80);
+    }
+}
+
+// An error in such a material is reported on the author's own line, the declarations added before
+// it notwithstanding.
+TEST_F(FeedingTest, AThreeJsMaterialsErrorIsOnTheAuthorsLine)
+{
+    fs::copy_file(FIXTURES_FROM_ROOT + "material_lit.fs", folder / "broken.fs");
+    {
+        std::ifstream vertex(FIXTURES_FROM_ROOT + "material_lit.vs");
+        std::ofstream broken(folder / "broken.vs");
+        std::string line;
+        for (int number = 1; std::getline(vertex, line); ++number)
+            broken << (number == 16 ? "    vUv = uv + undeclaredThing;" : line) << "\n";
+    }
+    const std::string pair = fs::relative(folder / "broken", "shaders").string();
+    const ChildResult result = render({pair, "-o", folder / "broken.png"});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("broken.vs:16:"), std::string::npos) << result.out;
 }
 
 // What was fed is said once, after the build: the active names in the GL's order; a classic pair
