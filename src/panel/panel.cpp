@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
-#include "diagnostics/diagnostics.h"
 #include "input/input.h"
+#include "panel/build_section.h"
 #include "render/render.h"
 #include "resources/shader_program.h"
 #include "uniforms/uniforms.h"
@@ -114,37 +114,17 @@ void setLiveValues()
     app.valuesChanged = false;
 }
 
-// The latest build: its verdict, a failure's diagnostics in file:line:col: form, the settings'
-// lines and the annotations' problems.
+// The latest build (see buildSectionLines), then the annotations' problems.
 void drawBuildSection()
 {
-    const BuildResult& build = app.lastBuild;
-    if (build.built()) {
-        ImGui::TextUnformatted("Built: compiled and linked");
-    } else {
-        ImGui::TextColored(FAILURE_COLOUR, "Failed: %s", buildProblem(build).c_str());
-        if (app.showingKeptBuild)
-            ImGui::TextColored(KEPT_COLOUR, "Drawing the last good build (from %s)", app.goodBuildTime.c_str());
-    }
-    std::vector<Diagnostic> diagnostics;
-    for (const StageResult* stage : {&build.vertex, &build.fragment}) {
-        const std::vector<Diagnostic> read = readLog(stage->compileLog, stage->path);
-        diagnostics.insert(diagnostics.end(), read.begin(), read.end());
-    }
-    const std::string pair = build.fragment.path.substr(0, build.fragment.path.rfind('.'));
-    const std::vector<Diagnostic> linkRead = readLog(build.linkLog, pair);
-    diagnostics.insert(diagnostics.end(), linkRead.begin(), linkRead.end());
-    for (const Diagnostic& diagnostic : diagnostics) {
-        const std::string line = formatDiagnostic(diagnostic, DiagnosticFormat::Gcc);
-        const bool error = diagnostic.severity == Severity::Error;
-        if (error)
-            ImGui::PushStyleColor(ImGuiCol_Text, FAILURE_COLOUR);
-        ImGui::TextWrapped("%s", line.c_str());
-        if (error)
+    for (const BuildSectionLine& line : buildSectionLines(app.lastBuild, app.keptBuild)) {
+        const bool coloured = line.look != BuildSectionLine::Look::Plain;
+        if (coloured)
+            ImGui::PushStyleColor(ImGuiCol_Text, line.look == BuildSectionLine::Look::Kept ? KEPT_COLOUR : FAILURE_COLOUR);
+        ImGui::TextWrapped("%s", line.text.c_str());
+        if (coloured)
             ImGui::PopStyleColor();
     }
-    for (const std::string& line : build.settingLines)
-        ImGui::TextWrapped("%s", line.c_str());
     for (const std::string& line : app.annotationProblems)
         ImGui::TextWrapped("%s", line.c_str());
 }
@@ -240,7 +220,7 @@ void drawKeptMark()
                                    static_cast<float>(app.windowHeight) - PANEL_MARGIN),
                             ImGuiCond_Always, ImVec2(1.0f, 1.0f));
     ImGui::Begin("##kept", nullptr, MARK_FLAGS);
-    ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.goodBuildTime.c_str());
+    ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.keptBuild.time.c_str());
     ImGui::End();
 }
 
@@ -306,7 +286,7 @@ int modifierOf(int specialKey)
 void drawOverlay()
 {
     const bool shown = app.panelShown;
-    const bool marked = app.showingKeptBuild;
+    const bool marked = app.keptBuild.showing;
     if (!shown) {
         app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
         if (!marked) {
