@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -343,6 +344,61 @@ TEST_F(FeedingTest, AnArrayOfBlocksAndAnUnusedNameGetTheirLines)
     EXPECT_EQ(lineStarting(report, "Fed:"), "Fed: aPos MVP");
     const Rgb& centre = pixel(picture, picture.width / 2, picture.height / 2);
     EXPECT_TRUE(near(centre.r, 51) && near(centre.g, 51) && near(centre.b, 51)) << described(centre);
+}
+
+// Uniform blocks the viewer cannot set whole: each gets one line and nothing crashes. A block
+// larger than the GL allows is refused (by Mesa's linker, else by the feed); a packed block whose
+// unused members the GL dropped names them when the scene feeds the rest; a block whose members
+// the GL keeps (std140, or an instance's in Mesa) says nothing.
+TEST_F(FeedingTest, BlocksThatCannotBeSetWholeGetALineEach)
+{
+    const std::string vertex = "#version 330 core\nin vec3 aPos;\nuniform mat4 MVP;\n"
+                               "void main() { gl_Position = MVP * vec4(aPos, 1.0); }\n";
+    const struct {
+        const char* what;
+        const char* fragment;
+        int exitStatus;
+        std::vector<std::string> lineParts; // all in one line of the report; none: no block line
+    } cases[] = {
+        {"larger than the GL allows",
+         "uniform Big {\n    vec4 lightColor;\n    vec4 rest[5000];\n};\n"
+         "void main() { colour = lightColor + rest[int(gl_FragCoord.x) % 5000]; }\n",
+         1, {"Big", "big"}},
+        {"packed, partly active",
+         "layout(packed) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint; // never read\n"
+         "    float unusedGain, unusedBias[2];\n};\nvoid main() { colour = vec4(0.2) + lightColor; }\n",
+         0, {"Uniform block Scene is only partly active: its members unusedTint unusedGain unusedBias are not used and not fed"}},
+        {"with an instance name, whose members the GL lists as Scene.member: Mesa keeps them all",
+         "layout(packed) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint;\n} scene;\n"
+         "void main() { colour = vec4(0.2) + scene.lightColor; }\n",
+         0, {}},
+        {"std140: every member active",
+         "layout(std140) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint;\n};\n"
+         "void main() { colour = vec4(0.2) + lightColor; }\n",
+         0, {}},
+    };
+    const std::string pair = fs::relative(folder / "block", "shaders").string();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::ofstream(folder / "block.vs") << vertex;
+        std::ofstream(folder / "block.fs") << "#version 330 core\nout vec4 colour;\n" << entry.fragment;
+        const ChildResult result = render({pair, "-o", folder / "block.png"});
+        EXPECT_EQ(result.exitStatus, entry.exitStatus) << result.out << result.err;
+        std::size_t matching = 0;
+        std::size_t blockLines = 0;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            blockLines += line.starts_with("Uniform block") ? 1 : 0;
+            bool all = true;
+            for (const std::string& part : entry.lineParts)
+                all = all && line.find(part) != std::string::npos;
+            matching += all ? 1 : 0;
+        }
+        if (entry.lineParts.empty())
+            EXPECT_EQ(blockLines, 0u) << result.out;
+        else
+            EXPECT_EQ(matching, 1u) << result.out;
+    }
 }
 
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.
