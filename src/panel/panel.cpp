@@ -24,7 +24,8 @@
 namespace {
 constexpr float PANEL_MARGIN = 8.0f;
 constexpr float PANEL_WIDTH = 380.0f;
-constexpr float PANEL_HEIGHT = 460.0f;
+// The most the panel grows to before its body scrolls; it is as tall as its sections, no taller.
+constexpr float PANEL_MAX_HEIGHT = 460.0f;
 constexpr float VALUES_HEIGHT = 180.0f;
 constexpr float GRAPH_HEIGHT = 60.0f;
 const ImVec4 FAILURE_COLOUR(1.0f, 0.45f, 0.35f, 1.0f);
@@ -227,9 +228,11 @@ void drawKeptMark()
 // The panel's window; its place on the screen is kept for the pointer's handlers.
 void drawPanelWindow()
 {
+    // Sized to its sections at a fixed width (the wrapped lines need one): llvmpipe's work for the
+    // panel is mostly its window's blended pixels, so a tall empty window would cost for nothing.
     ImGui::SetNextWindowPos(ImVec2(PANEL_MARGIN, PANEL_MARGIN), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(PANEL_WIDTH, PANEL_HEIGHT), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Tesmorel");
+    ImGui::SetNextWindowSizeConstraints(ImVec2(PANEL_WIDTH, 0.0f), ImVec2(PANEL_WIDTH, PANEL_MAX_HEIGHT));
+    ImGui::Begin("Tesmorel", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     if (ImGui::CollapsingHeader("Build", ImGuiTreeNodeFlags_DefaultOpen))
         drawBuildSection();
     if (ImGui::CollapsingHeader("Values", ImGuiTreeNodeFlags_DefaultOpen))
