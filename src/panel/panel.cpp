@@ -37,6 +37,22 @@ constexpr int SPECIAL_KEY_BASE = 256;
 
 bool panelStarted = false;
 
+// The font atlas made now rather than at the first frame, and sampled at its nearest texel: ImGui
+// puts its glyphs on whole pixels, so the picture is the same, and llvmpipe's nearest sampling costs
+// less than its bilinear one on every pixel of the panel. The lines ImGui would draw from the atlas,
+// which need bilinear sampling, are drawn as shapes instead.
+void sampleAtlasAtNearestTexel()
+{
+    ImGui_ImplOpenGL2_CreateDeviceObjects();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+}
+
 // ImGui's context, with no settings file in the author's folder, and its GLUT and OpenGL 2
 // backends; once, with the window's context current.
 void startPanel()
@@ -52,20 +68,7 @@ void startPanel()
     ImGui::StyleColorsDark();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
-    // The font atlas made now rather than at the first frame, to be sampled at its nearest texel:
-    // ImGui puts its glyphs on whole pixels, so the picture is the same, and llvmpipe's nearest
-    // sampling costs less than its bilinear one on every pixel of the panel. The lines it would
-    // draw from the atlas, which need bilinear sampling, are drawn as shapes instead.
-    ImGui_ImplOpenGL2_CreateDeviceObjects();
-    {
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    }
-    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    sampleAtlasAtNearestTexel();
     ImGui_ImplGLUT_ReshapeFunc(app.windowWidth, app.windowHeight);
     app.frameCost.start();
 }
