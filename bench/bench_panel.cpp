@@ -1,5 +1,6 @@
 // The panel's cost per frame: displayFrameWithPanel with the panel open and closed, next to
-// displayFrame, the viewer without it, each waited for with glFinish.
+// displayFrame, the viewer without it, each waited for with glFinish; one way after another, and
+// the three taken in turns frame by frame, so that a loaded machine's swings fall on all three.
 #include "bench_panel.h"
 
 #include "app/app_state.h"
@@ -7,6 +8,12 @@
 #include "render/render.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 // The three ways a frame is drawn: without --panel, with it closed (F2), with it open.
@@ -28,9 +35,88 @@ void panelFrames(benchmark::State& state, PanelWay way)
     state.counters["values"] = static_cast<double>(app.liveValues.size());
     app.panelShown = true;
 }
+
+// Seconds on the clock.
+double secondsOn(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// What one frame cost: real milliseconds, and CPU milliseconds of the viewer's thread and of the
+// whole process (llvmpipe's rasteriser threads too, which a loaded machine delays but does not
+// make busier).
+struct FrameSpent {
+    double real = 0.0;
+    double thread = 0.0;
+    double process = 0.0;
+};
+
+// One frame drawn in the way and waited for.
+FrameSpent timedFrame(PanelWay way)
+{
+    app.panelShown = way == PanelWay::Open;
+    const double real = secondsOn(CLOCK_MONOTONIC);
+    const double thread = secondsOn(CLOCK_THREAD_CPUTIME_ID);
+    const double process = secondsOn(CLOCK_PROCESS_CPUTIME_ID);
+    (way == PanelWay::None ? displayFrame : displayFrameWithPanel)();
+    glFinish();
+    return {1000.0 * (secondsOn(CLOCK_MONOTONIC) - real), 1000.0 * (secondsOn(CLOCK_THREAD_CPUTIME_ID) - thread),
+            1000.0 * (secondsOn(CLOCK_PROCESS_CPUTIME_ID) - process)};
+}
+
+// Each iteration draws a frame without the panel, one with it closed and one with it open, in
+// turns; the counters are the medians of each way and of each frame's difference from the frame
+// without the panel beside it: real time, CPU of the viewer's thread, CPU of the process.
+void panelFramesInTurns(benchmark::State& state)
+{
+    app.objectIndex = 0;
+    const PanelWay ways[] = {PanelWay::None, PanelWay::Closed, PanelWay::Open};
+    const char* names[] = {"none", "closed", "open"};
+    for (int i = 0; i < 3; ++i) {
+        for (PanelWay way : ways)
+            timedFrame(way);
+    }
+    // By way, then by measure (real, thread, process): each frame's figure, and its difference
+    // from the frame without the panel.
+    std::array<std::array<std::vector<double>, 3>, 3> spent;
+    std::array<std::array<std::vector<double>, 3>, 3> added;
+    for (auto _ : state) {
+        std::array<FrameSpent, 3> frame{};
+        for (std::size_t way = 0; way < 3; ++way)
+            frame[way] = timedFrame(ways[way]);
+        for (std::size_t way = 0; way < 3; ++way) {
+            const double figures[] = {frame[way].real, frame[way].thread, frame[way].process};
+            const double bare[] = {frame[0].real, frame[0].thread, frame[0].process};
+            for (std::size_t measure = 0; measure < 3; ++measure) {
+                spent[way][measure].push_back(figures[measure]);
+                added[way][measure].push_back(figures[measure] - bare[measure]);
+            }
+        }
+    }
+    const char* measures[] = {"_ms", "_cpu_ms", "_process_cpu_ms"};
+    for (std::size_t way = 0; way < 3; ++way) {
+        for (std::size_t measure = 0; measure < 3; ++measure) {
+            state.counters[std::string(names[way]) + measures[measure]] = median(spent[way][measure]);
+            if (way > 0)
+                state.counters[std::string(names[way]) + "_added" + measures[measure]] = median(added[way][measure]);
+        }
+    }
+    app.panelShown = true;
+}
 } // namespace
 
-// Registers the three frames of the teapot.
+// Registers the three frames of the teapot, and the three in turns.
 void registerPanelBenchmarks()
 {
     benchmark::RegisterBenchmark("PanelFrame/none", [](benchmark::State& s) { panelFrames(s, PanelWay::None); })
@@ -40,6 +126,9 @@ void registerPanelBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("PanelFrame/open", [](benchmark::State& s) { panelFrames(s, PanelWay::Open); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("PanelFrame/inTurns", panelFramesInTurns)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }

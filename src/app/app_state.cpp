@@ -1,6 +1,8 @@
 // The program-wide record and the viewer's starting camera and light.
 #include "app/app_state.h"
 
+#include <utility>
+
 AppState app;
 
 namespace {
@@ -23,11 +25,35 @@ void setViewerDefaults()
     app.lightPitch = START_LIGHT_PITCH;
 }
 
+// The program in use and its feed into the kept build.
+void keepProgramAside()
+{
+    app.keptBuild.program = std::move(app.program);
+    app.keptBuild.feed = std::move(app.lastBuild.feed);
+}
+
+// The kept build's program and feed back in use.
+bool restoreKeptProgram()
+{
+    if (!app.keptBuild.program)
+        return false;
+    app.program = std::move(app.keptBuild.program);
+    app.lastBuild.feed = std::move(app.keptBuild.feed);
+    return true;
+}
+
+// The program set aside deleted, its feed forgotten.
+void dropKeptProgram()
+{
+    app.keptBuild.program = GlProgram();
+    app.keptBuild.feed = FeedPlan();
+}
+
 // Gives up the record's GL objects without deleting them.
 void forgetGlObjects()
 {
     app.program.release();
-    app.goodProgram.release();
+    app.keptBuild.program.release();
     app.texture2D.release();
     app.cubeMapTexture.release();
     app.frameCost.forget();

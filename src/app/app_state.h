@@ -34,6 +34,20 @@ struct ChannelTexture {
     GlTexture texture;
 };
 
+// The last good build, the one place the viewer keeps it: when it was made, and its program while
+// a newer one stands in for it.
+struct KeptBuild {
+    // The local time (HH:MM:SS) of the latest build that succeeded; empty until one does. With
+    // --keep-good a later build that fails leaves the program in use drawing, said with this time.
+    std::string time;
+    // With --keep-good: the latest build failed, so the picture is the kept build's.
+    bool showing = false;
+    // The program a frame last drew within the frame limit, with what its build fed it, set aside
+    // while a newer program in use has not yet drawn one; empty otherwise.
+    GlProgram program;
+    FeedPlan feed;
+};
+
 struct AppState {
     // Drawing area, pixels, as the latest reshape reported it.
     std::int32_t windowWidth = DEFAULT_WINDOW_WIDTH;
@@ -113,13 +127,14 @@ struct AppState {
     // The latest build, its program taken into program when it made one: what it read (the watch
     // compares saves with it), what the GL said and what the settings gave.
     BuildResult lastBuild;
+    // The complete compile logs of the latest texts that compiled, for builds the shader cache
+    // answers with an empty log.
+    KnownLogs knownLogs;
 
-    // The program a frame last drew within the frame limit, with what its build fed it, kept
-    // aside while a newer build has not yet drawn one; whether the program in use has; and a
-    // number that changes with each program taken in, to tell the program of a frame in flight
-    // from a later build.
-    GlProgram goodProgram;
-    FeedPlan goodFeed;
+    // The last good build (see KeptBuild); whether the program in use has drawn a frame within the
+    // frame limit; and a number that changes with each program taken in, to tell the program of a
+    // frame in flight from a later build.
+    KeptBuild keptBuild;
     bool programProven = false;
     std::uint64_t programSerial = 0;
 
@@ -132,12 +147,6 @@ struct AppState {
     // How many images asked for (the 2D texture, the cube map's faces, the --texture images) did
     // not load; they are drawn as empty textures.
     std::int32_t imagesNotLoaded = 0;
-
-    // With --keep-good: the local time (HH:MM:SS) of the latest build that succeeded, whose program
-    // is the one in use after a failure (empty until one succeeds), and whether the latest build
-    // failed so that the picture is that kept build's.
-    std::string goodBuildTime;
-    bool showingKeptBuild = false;
 
     // With --panel: whether it shows (F2), the values of the program's own uniforms, the program
     // generation they were last set on and whether one changed since, and the frame cost.
@@ -171,6 +180,16 @@ extern AppState app;
 
 // The camera and light that main sets before the loop starts.
 void setViewerDefaults();
+
+// Sets the program in use aside, with its build's feed, as the kept build's program.
+void keepProgramAside();
+
+// Puts the kept build's program, with its feed, back in use in place of the one in use; false
+// when none is set aside.
+bool restoreKeptProgram();
+
+// Lets the program set aside go: the one in use has proven itself.
+void dropKeptProgram();
 
 // Gives up the record's GL objects without deleting them, for a GL context that is already gone.
 void forgetGlObjects();

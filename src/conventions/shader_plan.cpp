@@ -17,34 +17,42 @@ struct HomeDeclaration {
     const char* type; // "channel" for a sampler that follows the channel's image
     Storage storage;
     int arraySize; // 0: not an array
+    // The desktop GLSL a source without #version that uses the name is compiled as: the home
+    // program's sources are written for a GLSL later than 1.10 (three.js's for WebGL, where
+    // mat3(modelMatrix) and the like are valid); 0: GLSL 1.10 does.
+    int desktopVersion;
 };
+
+// The desktop GLSL nearest WebGL's: attribute, varying and gl_FragColor, and matrices made from
+// matrices.
+const int THREE_JS_DESKTOP = 120;
 
 const HomeDeclaration HOME_DECLARATIONS[] = {
     // three.js's ShaderMaterial.
-    {"position", "vec3", Storage::Attribute, 0},
-    {"normal", "vec3", Storage::Attribute, 0},
-    {"uv", "vec2", Storage::Attribute, 0},
-    {"modelMatrix", "mat4", Storage::Uniform, 0},
-    {"modelViewMatrix", "mat4", Storage::Uniform, 0},
-    {"projectionMatrix", "mat4", Storage::Uniform, 0},
-    {"viewMatrix", "mat4", Storage::Uniform, 0},
-    {"normalMatrix", "mat3", Storage::Uniform, 0},
-    {"cameraPosition", "vec3", Storage::Uniform, 0},
+    {"position", "vec3", Storage::Attribute, 0, THREE_JS_DESKTOP},
+    {"normal", "vec3", Storage::Attribute, 0, THREE_JS_DESKTOP},
+    {"uv", "vec2", Storage::Attribute, 0, THREE_JS_DESKTOP},
+    {"modelMatrix", "mat4", Storage::Uniform, 0, THREE_JS_DESKTOP},
+    {"modelViewMatrix", "mat4", Storage::Uniform, 0, THREE_JS_DESKTOP},
+    {"projectionMatrix", "mat4", Storage::Uniform, 0, THREE_JS_DESKTOP},
+    {"viewMatrix", "mat4", Storage::Uniform, 0, THREE_JS_DESKTOP},
+    {"normalMatrix", "mat3", Storage::Uniform, 0, THREE_JS_DESKTOP},
+    {"cameraPosition", "vec3", Storage::Uniform, 0, THREE_JS_DESKTOP},
     // Shadertoy.
-    {"iResolution", "vec3", Storage::Uniform, 0},
-    {"iTime", "float", Storage::Uniform, 0},
-    {"iTimeDelta", "float", Storage::Uniform, 0},
-    {"iFrame", "int", Storage::Uniform, 0},
-    {"iFrameRate", "float", Storage::Uniform, 0},
-    {"iMouse", "vec4", Storage::Uniform, 0},
-    {"iDate", "vec4", Storage::Uniform, 0},
-    {"iChannel0", "channel", Storage::Uniform, 0},
-    {"iChannel1", "channel", Storage::Uniform, 0},
-    {"iChannel2", "channel", Storage::Uniform, 0},
-    {"iChannel3", "channel", Storage::Uniform, 0},
-    {"iChannelResolution", "vec3", Storage::Uniform, 4},
-    {"iChannelTime", "float", Storage::Uniform, 4},
-    {"iSampleRate", "float", Storage::Uniform, 0},
+    {"iResolution", "vec3", Storage::Uniform, 0, 0},
+    {"iTime", "float", Storage::Uniform, 0, 0},
+    {"iTimeDelta", "float", Storage::Uniform, 0, 0},
+    {"iFrame", "int", Storage::Uniform, 0, 0},
+    {"iFrameRate", "float", Storage::Uniform, 0, 0},
+    {"iMouse", "vec4", Storage::Uniform, 0, 0},
+    {"iDate", "vec4", Storage::Uniform, 0, 0},
+    {"iChannel0", "channel", Storage::Uniform, 0, 0},
+    {"iChannel1", "channel", Storage::Uniform, 0, 0},
+    {"iChannel2", "channel", Storage::Uniform, 0, 0},
+    {"iChannel3", "channel", Storage::Uniform, 0, 0},
+    {"iChannelResolution", "vec3", Storage::Uniform, 4, 0},
+    {"iChannelTime", "float", Storage::Uniform, 4, 0},
+    {"iSampleRate", "float", Storage::Uniform, 0, 0},
 };
 
 // glslViewer's macros, each with what the object must feed for it to be defined.
@@ -139,9 +147,20 @@ GlslVersion esVersion(int number)
     return version;
 }
 
+// Which of two implied versions a pair without #version lines takes: ES 3.00 over ES 1.00 (the
+// author's precision statements ask for ES) over a desktop version over none.
 int rank(const GlslVersion& version)
 {
-    return version.number == 0 ? 0 : version.number == 100 ? 1 : 2;
+    if (version.es)
+        return version.number == 100 ? 2 : 3;
+    return version.number == 0 ? 0 : 1;
+}
+
+GlslVersion desktopVersion(int number)
+{
+    GlslVersion version;
+    version.number = number;
+    return version;
 }
 } // namespace
 
@@ -154,7 +173,14 @@ GlslVersion impliedVersion(const SourceFacts& facts, ShaderStage stage)
         return esVersion(ES_3);
     if (facts.barePrecision)
         return esVersion(100);
-    return {};
+    int desktop = 0;
+    for (const HomeDeclaration& home : HOME_DECLARATIONS) {
+        if (home.storage == Storage::Attribute && stage != ShaderStage::Vertex)
+            continue;
+        if (lacksDeclaration(facts, home.name))
+            desktop = std::max(desktop, home.desktopVersion);
+    }
+    return desktopVersion(desktop);
 }
 
 std::array<GlslVersion, 2> pairVersions(const SourceFacts& vertex, const SourceFacts& fragment)

@@ -45,12 +45,13 @@ struct SourcePieces {
 
 // The version a fragment source is compiled as: its own #version; else ES 3.00 for Shadertoy's
 // mainImage form and for a file-scope out vec4; else ES 1.00 for a bare precision statement;
-// else none (GLSL 1.10).
+// else GLSL 1.20 for a source that uses three.js's names without declaring them (written for
+// WebGL, they may make a mat3 of a mat4); else none (GLSL 1.10).
 GlslVersion impliedVersion(const SourceFacts& facts, ShaderStage stage);
 
 // The versions of a pair's two stages: each keeps its own #version; a stage without one takes the
 // other stage's ES version when that one has an ES #version, else the highest version either
-// stage implies (ES 3.00 over ES 1.00 over none), so that the two link.
+// stage implies (ES 3.00 over ES 1.00 over GLSL 1.20 over none), so that the two link.
 std::array<GlslVersion, 2> pairVersions(const SourceFacts& vertex, const SourceFacts& fragment);
 
 // The pieces for a stage's source compiled as the version.

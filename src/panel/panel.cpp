@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
-#include "diagnostics/diagnostics.h"
 #include "input/input.h"
+#include "panel/build_section.h"
 #include "render/render.h"
 #include "resources/shader_program.h"
 #include "uniforms/uniforms.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@
 namespace {
 constexpr float PANEL_MARGIN = 8.0f;
 constexpr float PANEL_WIDTH = 380.0f;
-constexpr float PANEL_HEIGHT = 460.0f;
+// The most the panel grows to before its body scrolls; it is as tall as its sections, no taller.
+constexpr float PANEL_MAX_HEIGHT = 460.0f;
 constexpr float VALUES_HEIGHT = 180.0f;
 constexpr float GRAPH_HEIGHT = 60.0f;
 const ImVec4 FAILURE_COLOUR(1.0f, 0.45f, 0.35f, 1.0f);
@@ -34,6 +36,22 @@ const ImVec4 KEPT_COLOUR(1.0f, 0.85f, 0.2f, 1.0f);
 constexpr int SPECIAL_KEY_BASE = 256;
 
 bool panelStarted = false;
+
+// The font atlas made now rather than at the first frame, and sampled at its nearest texel: ImGui
+// puts its glyphs on whole pixels, so the picture is the same, and llvmpipe's nearest sampling costs
+// less than its bilinear one on every pixel of the panel. The lines ImGui would draw from the atlas,
+// which need bilinear sampling, are drawn as shapes instead.
+void sampleAtlasAtNearestTexel()
+{
+    ImGui_ImplOpenGL2_CreateDeviceObjects();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+}
 
 // ImGui's context, with no settings file in the author's folder, and its GLUT and OpenGL 2
 // backends; once, with the window's context current.
@@ -50,6 +68,7 @@ void startPanel()
     ImGui::StyleColorsDark();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
+    sampleAtlasAtNearestTexel();
     ImGui_ImplGLUT_ReshapeFunc(app.windowWidth, app.windowHeight);
     app.frameCost.start();
 }
@@ -105,37 +124,17 @@ void setLiveValues()
     app.valuesChanged = false;
 }
 
-// The latest build: its verdict, a failure's diagnostics in file:line:col: form, the settings'
-// lines and the annotations' problems.
+// The latest build (see buildSectionLines), then the annotations' problems.
 void drawBuildSection()
 {
-    const BuildResult& build = app.lastBuild;
-    if (build.built()) {
-        ImGui::TextUnformatted("Built: compiled and linked");
-    } else {
-        ImGui::TextColored(FAILURE_COLOUR, "Failed: %s", buildProblem(build).c_str());
-        if (app.showingKeptBuild)
-            ImGui::TextColored(KEPT_COLOUR, "Drawing the last good build (from %s)", app.goodBuildTime.c_str());
-    }
-    std::vector<Diagnostic> diagnostics;
-    for (const StageResult* stage : {&build.vertex, &build.fragment}) {
-        const std::vector<Diagnostic> read = readLog(stage->compileLog, stage->path);
-        diagnostics.insert(diagnostics.end(), read.begin(), read.end());
-    }
-    const std::string pair = build.fragment.path.substr(0, build.fragment.path.rfind('.'));
-    const std::vector<Diagnostic> linkRead = readLog(build.linkLog, pair);
-    diagnostics.insert(diagnostics.end(), linkRead.begin(), linkRead.end());
-    for (const Diagnostic& diagnostic : diagnostics) {
-        const std::string line = formatDiagnostic(diagnostic, DiagnosticFormat::Gcc);
-        const bool error = diagnostic.severity == Severity::Error;
-        if (error)
-            ImGui::PushStyleColor(ImGuiCol_Text, FAILURE_COLOUR);
-        ImGui::TextWrapped("%s", line.c_str());
-        if (error)
+    for (const BuildSectionLine& line : buildSectionLines(app.lastBuild, app.keptBuild)) {
+        const bool coloured = line.look != BuildSectionLine::Look::Plain;
+        if (coloured)
+            ImGui::PushStyleColor(ImGuiCol_Text, line.look == BuildSectionLine::Look::Kept ? KEPT_COLOUR : FAILURE_COLOUR);
+        ImGui::TextWrapped("%s", line.text.c_str());
+        if (coloured)
             ImGui::PopStyleColor();
     }
-    for (const std::string& line : build.settingLines)
-        ImGui::TextWrapped("%s", line.c_str());
     for (const std::string& line : app.annotationProblems)
         ImGui::TextWrapped("%s", line.c_str());
 }
@@ -231,16 +230,18 @@ void drawKeptMark()
                                    static_cast<float>(app.windowHeight) - PANEL_MARGIN),
                             ImGuiCond_Always, ImVec2(1.0f, 1.0f));
     ImGui::Begin("##kept", nullptr, MARK_FLAGS);
-    ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.goodBuildTime.c_str());
+    ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.keptBuild.time.c_str());
     ImGui::End();
 }
 
 // The panel's window; its place on the screen is kept for the pointer's handlers.
 void drawPanelWindow()
 {
+    // Sized to its sections at a fixed width (the wrapped lines need one): llvmpipe's work for the
+    // panel is mostly its window's blended pixels, so a tall empty window would cost for nothing.
     ImGui::SetNextWindowPos(ImVec2(PANEL_MARGIN, PANEL_MARGIN), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(PANEL_WIDTH, PANEL_HEIGHT), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Tesmorel");
+    ImGui::SetNextWindowSizeConstraints(ImVec2(PANEL_WIDTH, 0.0f), ImVec2(PANEL_WIDTH, PANEL_MAX_HEIGHT));
+    ImGui::Begin("Tesmorel", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     if (ImGui::CollapsingHeader("Build", ImGuiTreeNodeFlags_DefaultOpen))
         drawBuildSection();
     if (ImGui::CollapsingHeader("Values", ImGuiTreeNodeFlags_DefaultOpen))
@@ -297,7 +298,7 @@ int modifierOf(int specialKey)
 void drawOverlay()
 {
     const bool shown = app.panelShown;
-    const bool marked = app.showingKeptBuild;
+    const bool marked = app.keptBuild.showing;
     if (!shown) {
         app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
         if (!marked) {

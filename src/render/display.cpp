@@ -44,9 +44,7 @@ void putSlowProgramAside()
     std::string drawn;
     if (app.frameProgramSerial != app.programSerial) {
         drawn = "drawing the newer build";
-    } else if (app.goodProgram) {
-        app.program = std::move(app.goodProgram);
-        app.lastBuild.feed = std::move(app.goodFeed);
+    } else if (restoreKeptProgram()) {
         app.programProven = true;
         ++app.programSerial;
         drawn = "drawing the last good build";
@@ -66,8 +64,7 @@ void proveProgram()
     if (app.frameProgramSerial != app.programSerial)
         return;
     app.programProven = true;
-    app.goodProgram = GlProgram();
-    app.goodFeed = FeedPlan();
+    dropKeptProgram();
 }
 } // namespace
 

@@ -79,7 +79,7 @@ std::string clockTime()
 // while an earlier build succeeded. A file that could not be read is left to the usual rule.
 bool keepsGoodProgram(const BuildResult& result)
 {
-    return app.options->keepGood && !app.goodBuildTime.empty() && result.program && !result.built();
+    return app.options->keepGood && !app.keptBuild.time.empty() && result.program && !result.built();
 }
 
 // The pair's path without an extension. Both files are read from one place: the path given, the
@@ -151,7 +151,7 @@ void buildShaderProgram()
 // Builds the pair the record names from the bytes given, reports it and takes it into the record.
 const BuildResult& buildShaderProgramFrom(const PairSources& given)
 {
-    BuildResult result = buildProgram(currentShaderFiles(), *app.options, given);
+    BuildResult result = buildProgram(currentShaderFiles(), *app.options, app.knownLogs, given);
     printBuildReport(result);
     // Beside a viewer that rebuilds on save, the build's remarks in the form editors jump from.
     if (app.options->watch) {
@@ -167,20 +167,18 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
     // With --keep-good a failed build leaves the last good program drawing, and says so.
     const bool keep = keepsGoodProgram(result);
     if (keep)
-        printLine("Kept the last good build (from " + app.goodBuildTime + ")");
-    app.showingKeptBuild = keep;
+        printLine("Kept the last good build (from " + app.keptBuild.time + ")");
+    app.keptBuild.showing = keep;
     if (result.built())
-        app.goodBuildTime = clockTime();
+        app.keptBuild.time = clockTime();
 
     // A build that read both files replaces the program in use, linked or not; without the
     // extensions there is no program at all; a file that could not be read keeps the one in use.
     // A program that has drawn a frame within the limit is kept aside, with its feed, until the
     // new one has too; the program kept goes on being fed as its own build planned.
     if (!keep && (result.program || result.extensionsMissing)) {
-        if (app.programProven) {
-            app.goodProgram = std::move(app.program);
-            app.goodFeed = std::move(app.lastBuild.feed);
-        }
+        if (app.programProven)
+            keepProgramAside();
         app.program = std::move(result.program);
         app.programProven = false;
         ++app.programSerial;

@@ -100,26 +100,12 @@ std::string compileForLog(GLenum type, std::string_view text)
     return infoLog(shader.get());
 }
 
-// The last text of one stage type that compiled in this process, and its complete log.
-struct KnownLog {
-    std::string text;
-    std::string log;
-};
-
-// The known log of the fragment or the vertex stage.
-KnownLog& knownLog(GLenum type)
-{
-    static KnownLog fragment;
-    static KnownLog vertex;
-    return type == GL_FRAGMENT_SHADER_ARB ? fragment : vertex;
-}
-
 // The complete log of a stage that compiled, given the log the GL gave: that one when it is not
-// empty; otherwise the one this process already had for the same text (an unchanged stage built
-// again, as at F5), or the log of a compile for the log alone.
-std::string completeLog(GLenum type, std::string_view text, std::string log)
+// empty; otherwise the one known already for the same text (an unchanged stage built again, as at
+// F5), or the log of a compile for the log alone.
+std::string completeLog(GLenum type, std::string_view text, std::string log, KnownLogs& knownLogs)
 {
-    KnownLog& known = knownLog(type);
+    KnownLogs::Known& known = type == GL_FRAGMENT_SHADER_ARB ? knownLogs.fragment : knownLogs.vertex;
     if (log.empty()) {
         if (known.text == text)
             return known.log;
@@ -233,7 +219,7 @@ void completeStage(StageResult& stage, const std::string& bytes, AssembledSource
 
 // Compiles a stage's assembled text. A stage whose text could not be assembled is a shader given
 // no source and not compiled: it counts as a compile failure, and the link says so as for any.
-GlShaderObject compileStage(GLenum type, StageResult& stage)
+GlShaderObject compileStage(GLenum type, StageResult& stage, KnownLogs& knownLogs)
 {
     GlShaderObject shader(glCreateShaderObjectARB(type));
     if (!stage.assemblyErrors.empty())
@@ -247,7 +233,7 @@ GlShaderObject compileStage(GLenum type, StageResult& stage)
     // A stage found in the cache compiles with an empty log, warnings or not; a failed compile is
     // never cached and a non-empty log is the compiler's own, so only an empty success is asked again.
     if (stage.compiled && cacheMayHideLog())
-        stage.compileLog = completeLog(type, stage.assembled, std::move(stage.compileLog));
+        stage.compileLog = completeLog(type, stage.assembled, std::move(stage.compileLog), knownLogs);
     return shader;
 }
 
@@ -385,13 +371,15 @@ ShaderFiles pairFiles(const std::string& pairPath, bool screen)
 }
 
 // Reads, compiles and links the pair at pairPath.
-BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given)
+BuildResult buildProgram(const std::string& pairPath, const Options& options, KnownLogs& knownLogs,
+                         const PairSources& given)
 {
-    return buildProgram(pairFiles(pairPath), options, given);
+    return buildProgram(pairFiles(pairPath), options, knownLogs, given);
 }
 
 // Reads, compiles and links the files, then sets the author's settings on a program that linked.
-BuildResult buildProgram(const ShaderFiles& files, const Options& options, const PairSources& given)
+BuildResult buildProgram(const ShaderFiles& files, const Options& options, KnownLogs& knownLogs,
+                         const PairSources& given)
 {
     const std::string& pairPath = files.name;
     BuildResult result;
@@ -454,12 +442,12 @@ BuildResult buildProgram(const ShaderFiles& files, const Options& options, const
 
     completeStage(result.fragment, fragmentDirectives.source, std::move(fragmentText), options, ShaderStage::Fragment,
                   fragmentFacts, versions[1], context, result);
-    GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment);
+    GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment, knownLogs);
     if (!vertexRead)
         return result;
     completeStage(result.vertex, vertexDirectives.source, std::move(vertexText), options, ShaderStage::Vertex,
                   vertexFacts, versions[0], context, result);
-    GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex);
+    GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex, knownLogs);
 
     // The stages are flagged for deletion once attached: the GL frees them with the program.
     result.program = GlProgram(glCreateProgramObjectARB());

@@ -90,6 +90,18 @@ struct PairSources {
     std::optional<std::string> vertex;
 };
 
+// The last text of each stage type that compiled, with its complete log: what a build of an
+// unchanged stage gives back when Mesa's shader cache hands it an empty log. The caller keeps it
+// from one build to the next.
+struct KnownLogs {
+    struct Known {
+        std::string text;
+        std::string log;
+    };
+    Known fragment;
+    Known vertex;
+};
+
 // The files a build reads, and the name its lines give the pair.
 struct ShaderFiles {
     std::string name;         // "shaders/NAME", or the shader file as given
@@ -104,14 +116,17 @@ ShaderFiles pairFiles(const std::string& pairPath, bool screen = false);
 
 // The same as buildProgram below for the files named; with files.screen and no vertex file (none
 // named, none there, no bytes given) the vertex stage is screenVertexShader's, marked builtIn.
-BuildResult buildProgram(const ShaderFiles& files, const Options& options, const PairSources& given = {});
+BuildResult buildProgram(const ShaderFiles& files, const Options& options, KnownLogs& knownLogs,
+                         const PairSources& given = {});
 
 // Reads "<pairPath>.fs" and "<pairPath>.vs", reads their directives (replacing their lines), assembles
 // each with the files it includes (looked up in the options' include folders) and the declarations
 // its home program would give it, compiles and links them, then sets the --uniform and --texture
 // settings of the options, the #iUniform defaults --uniform leaves and the iChannel samplers' units
-// on the program when it linked. Needs a current GL context and GLEW's entry points; prints nothing.
-BuildResult buildProgram(const std::string& pairPath, const Options& options, const PairSources& given = {});
+// on the program when it linked. A compile's complete log comes from, and goes into, the known logs.
+// Needs a current GL context and GLEW's entry points; prints nothing.
+BuildResult buildProgram(const std::string& pairPath, const Options& options, KnownLogs& knownLogs,
+                         const PairSources& given = {});
 
 // What failed in a build that did not give a working program, as a short phrase; empty when it built.
 std::string buildProblem(const BuildResult& result);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 // The first location bound to a fed attribute: location 0 is gl_Vertex's in the classic context.
@@ -45,6 +46,35 @@ std::map<std::string, std::string> blockInstances(const std::string& vertexSourc
         }
     }
     return prefixes;
+}
+
+// The members each uniform block of the sources declares, by the block's name, in their order.
+std::map<std::string, std::vector<std::string>> declaredBlockMembers(const std::string& vertexSource,
+                                                                     const std::string& fragmentSource)
+{
+    static const std::regex BLOCK(R"(uniform\s+(\w+)\s*\{([^}]*)\})");
+    static const std::regex NOISE(R"(//[^\n]*|/\*[\s\S]*?\*/|layout\s*\([^)]*\)|\[[^\]]*\])");
+    static const std::regex LAST_WORD(R"((\w+)\s*$)");
+    std::map<std::string, std::vector<std::string>> members;
+    for (const std::string* source : {&vertexSource, &fragmentSource}) {
+        for (std::sregex_iterator it(source->begin(), source->end(), BLOCK), end; it != end; ++it) {
+            std::vector<std::string>& names = members[(*it)[1].str()];
+            if (!names.empty())
+                continue; // the same block in both stages
+            const std::string body = std::regex_replace((*it)[2].str(), NOISE, " ");
+            // Each declaration's names: the last word of each part between commas.
+            std::stringstream declarations(body);
+            for (std::string declaration; std::getline(declarations, declaration, ';');) {
+                std::stringstream parts(declaration);
+                for (std::string part; std::getline(parts, part, ',');) {
+                    std::smatch word;
+                    if (std::regex_search(part, word, LAST_WORD))
+                        names.push_back(word[1].str());
+                }
+            }
+        }
+    }
+    return members;
 }
 
 // The name the GL lists for a setting's name: "Instance.member" as "Block.member", and
@@ -222,9 +252,36 @@ void planAttributes(GLhandleARB program, const std::string& vertexSource, const 
                              + " not fed: no known name (--attribute NAME=QUANTITY feeds one)");
 }
 
+// The members of the block that the source declares and the GL does not list as active, as
+// "a b c"; empty when every one is active. The GL lists a member as "member", "Block.member",
+// "member[0]" or "member.field".
+std::string inactiveMembers(const std::string& blockName, GLint blockIndex, const std::vector<ActiveEntry>& entries,
+                            const std::map<std::string, std::vector<std::string>>& declared)
+{
+    const auto block = declared.find(blockName);
+    if (block == declared.end())
+        return {};
+    std::set<std::string> active;
+    for (const ActiveEntry& entry : entries) {
+        if (entry.blockIndex != blockIndex)
+            continue;
+        std::string name = entry.name.starts_with(blockName + ".") ? entry.name.substr(blockName.size() + 1) : entry.name;
+        active.insert(name.substr(0, name.find_first_of(".[")));
+    }
+    std::string inactive;
+    for (const std::string& member : block->second) {
+        if (!active.contains(member))
+            inactive += (inactive.empty() ? "" : " ") + member;
+    }
+    return inactive;
+}
+
 // The block's entry in the plan, made (with its buffer and binding point) the first time one of
-// its members is fed; -1, with a line, for a block that cannot be set.
-int blockEntry(GLuint program, GLint blockIndex, FeedPlan& plan, std::map<GLint, int>& made)
+// its members is fed; -1, with a line, for a block that cannot be set. A block whose declared
+// members the GL did not all keep gets a line naming those, which nothing can set.
+int blockEntry(GLuint program, GLint blockIndex, const std::vector<ActiveEntry>& entries,
+               const std::map<std::string, std::vector<std::string>>& declared, FeedPlan& plan,
+               std::map<GLint, int>& made)
 {
     const auto known = made.find(blockIndex);
     if (known != made.end())
@@ -259,6 +316,10 @@ int blockEntry(GLuint program, GLint blockIndex, FeedPlan& plan, std::map<GLint,
         glUniformBlockBinding(program, index, block.binding);
         entry = static_cast<int>(plan.blocks.size());
         plan.blocks.push_back(std::move(block));
+        const std::string inactive = inactiveMembers(blockName, blockIndex, entries, declared);
+        if (!inactive.empty())
+            plan.lines.push_back("Uniform block " + blockName + " is only partly active: its members " + inactive
+                                 + " are not used and not fed");
     }
     made[blockIndex] = entry;
     return entry;
@@ -348,6 +409,7 @@ void planUniforms(GLhandleARB handle, const std::string& vertexSource, const std
             plan.lines.push_back("Uniform " + setting.name + " is not used by " + pairPath);
     }
 
+    const std::map<std::string, std::vector<std::string>> declared = declaredBlockMembers(vertexSource, fragmentSource);
     std::map<GLint, int> blocks;
     for (const ActiveEntry& entry : entries) {
         if (entry.name.starts_with("gl_"))
@@ -379,7 +441,7 @@ void planUniforms(GLhandleARB handle, const std::string& vertexSource, const std
         }
 
         if (entry.blockIndex >= 0) {
-            feed.block = blockEntry(program, entry.blockIndex, plan, blocks);
+            feed.block = blockEntry(program, entry.blockIndex, entries, declared, plan, blocks);
             if (feed.block < 0)
                 continue;
             feed.offset = entry.offset;

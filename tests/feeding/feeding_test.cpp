@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,8 @@ namespace {
 constexpr const char* RENDER_PROGRAM = TESMOREL_RENDER_PROGRAM;
 // Fixture pairs, named from shaders/.
 const std::string FIXTURES = "../tests/feeding/fixtures/";
+// The same folder, from the repository root.
+const std::string FIXTURES_FROM_ROOT = "tests/feeding/fixtures/";
 // Levels per channel that the rasteriser's rounding may move a pixel.
 constexpr int PIXEL_TOLERANCE = 3;
 // The share of pixels two silhouettes of the same object may differ in: edge pixels only.
@@ -140,6 +144,61 @@ TEST_F(FeedingTest, TodaysPairsDrawEachObjectWhereTheClassicPairDoes)
         }
         EXPECT_GT(brightest - darkest, 100) << "not lit: blue from " << darkest << " to " << brightest;
     }
+}
+
+// A material written as for three.js (no #version, the library's names undeclared, a mat3 made of
+// modelMatrix) builds and draws each object where the classic pair does, lit from the eye: its
+// light worked out in view space (red) and in world space (green) agree, bright where the object
+// faces the camera and dark at its rims; its texture coordinates arrive (blue's stripes).
+TEST_F(FeedingTest, AThreeJsMaterialDrawsPlacedAndLit)
+{
+    constexpr int LIGHTS_AGREE = 8;
+    for (const char* object : {"teapot", "sphere"}) {
+        SCOPED_TRACE(object);
+        const Image classic = drawn("classic_flat", {"--object", object}, folder / "classic.png");
+        std::string report;
+        const Image material = drawn("material_lit", {"--object", object}, folder / "material.png", &report);
+        EXPECT_EQ(lineStarting(report, "Fed:"),
+                  "Fed: position normal uv modelMatrix modelViewMatrix projectionMatrix normalMatrix cameraPosition");
+        ASSERT_GT(coveredPixels(material), 2000u);
+        EXPECT_LT(silhouetteMismatch(classic, material), SILHOUETTE_MISMATCH);
+
+        std::size_t covered = 0;
+        std::size_t agreeing = 0;
+        int darkest = 255, brightest = 0, leastBlue = 255, mostBlue = 0;
+        for (const Rgb& colour : material.pixels) {
+            if (isBackground(colour) || (colour.r == 255 && colour.g == 255 && colour.b == 255))
+                continue; // the light's marker is white
+            ++covered;
+            agreeing += std::abs(colour.r - colour.g) <= LIGHTS_AGREE ? 1 : 0;
+            darkest = std::min<int>(darkest, colour.r);
+            brightest = std::max<int>(brightest, colour.r);
+            leastBlue = std::min<int>(leastBlue, colour.b);
+            mostBlue = std::max<int>(mostBlue, colour.b);
+        }
+        EXPECT_GT(static_cast<double>(agreeing), 0.99 * static_cast<double>(covered));
+        EXPECT_GT(brightest, 240);
+        EXPECT_LT(darkest, 80);
+        EXPECT_GT(mostBlue - leastBlue, 80);
+    }
+}
+
+// An error in such a material is reported on the author's own line, the declarations added before
+// it notwithstanding.
+TEST_F(FeedingTest, AThreeJsMaterialsErrorIsOnTheAuthorsLine)
+{
+    fs::copy_file(FIXTURES_FROM_ROOT + "material_lit.fs", folder / "broken.fs");
+    {
+        std::ifstream vertex(FIXTURES_FROM_ROOT + "material_lit.vs");
+        std::ofstream broken(folder / "broken.vs");
+        std::string line;
+        for (int number = 1; std::getline(vertex, line); ++number)
+            broken << (number == 16 ? "    vUv = uv + undeclaredThing;" : line) << "\n";
+    }
+    const std::string pair = fs::relative(folder / "broken", "shaders").string();
+    const ChildResult result = render({pair, "-o", folder / "broken.png"});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("broken.vs:16:"), std::string::npos) << result.out;
 }
 
 // What was fed is said once, after the build: the active names in the GL's order; a classic pair
@@ -316,6 +375,61 @@ TEST_F(FeedingTest, AChannelImageThatDoesNotLoadSamplesBlack)
     const ChildResult asked = render({FIXTURES + "missing_channel", "--object", "cube", "--texture",
                                       "iChannel0=" + folder / "absent.png", "-o", folder / "asked.png"});
     EXPECT_EQ(asked.exitStatus, 1) << asked.out << asked.err;
+}
+
+// Uniform blocks the viewer cannot set whole: each gets one line and nothing crashes. A block
+// larger than the GL allows is refused (by Mesa's linker, else by the feed); a packed block whose
+// unused members the GL dropped names them when the scene feeds the rest; a block whose members
+// the GL keeps (std140, or an instance's in Mesa) says nothing.
+TEST_F(FeedingTest, BlocksThatCannotBeSetWholeGetALineEach)
+{
+    const std::string vertex = "#version 330 core\nin vec3 aPos;\nuniform mat4 MVP;\n"
+                               "void main() { gl_Position = MVP * vec4(aPos, 1.0); }\n";
+    const struct {
+        const char* what;
+        const char* fragment;
+        int exitStatus;
+        std::vector<std::string> lineParts; // all in one line of the report; none: no block line
+    } cases[] = {
+        {"larger than the GL allows",
+         "uniform Big {\n    vec4 lightColor;\n    vec4 rest[5000];\n};\n"
+         "void main() { colour = lightColor + rest[int(gl_FragCoord.x) % 5000]; }\n",
+         1, {"Big", "big"}},
+        {"packed, partly active",
+         "layout(packed) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint; // never read\n"
+         "    float unusedGain, unusedBias[2];\n};\nvoid main() { colour = vec4(0.2) + lightColor; }\n",
+         0, {"Uniform block Scene is only partly active: its members unusedTint unusedGain unusedBias are not used and not fed"}},
+        {"with an instance name, whose members the GL lists as Scene.member: Mesa keeps them all",
+         "layout(packed) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint;\n} scene;\n"
+         "void main() { colour = vec4(0.2) + scene.lightColor; }\n",
+         0, {}},
+        {"std140: every member active",
+         "layout(std140) uniform Scene {\n    vec4 lightColor;\n    vec4 unusedTint;\n};\n"
+         "void main() { colour = vec4(0.2) + lightColor; }\n",
+         0, {}},
+    };
+    const std::string pair = fs::relative(folder / "block", "shaders").string();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::ofstream(folder / "block.vs") << vertex;
+        std::ofstream(folder / "block.fs") << "#version 330 core\nout vec4 colour;\n" << entry.fragment;
+        const ChildResult result = render({pair, "-o", folder / "block.png"});
+        EXPECT_EQ(result.exitStatus, entry.exitStatus) << result.out << result.err;
+        std::size_t matching = 0;
+        std::size_t blockLines = 0;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            blockLines += line.starts_with("Uniform block") ? 1 : 0;
+            bool all = true;
+            for (const std::string& part : entry.lineParts)
+                all = all && line.find(part) != std::string::npos;
+            matching += all ? 1 : 0;
+        }
+        if (entry.lineParts.empty())
+            EXPECT_EQ(blockLines, 0u) << result.out;
+        else
+            EXPECT_EQ(matching, 1u) << result.out;
+    }
 }
 
 // A quantity that does not exist, or a malformed --attribute, refuses the command line.

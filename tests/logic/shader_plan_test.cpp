@@ -93,16 +93,16 @@ TEST(ShaderPlan, EachHomeProgramsFormGetsWhatItLacks)
 {
     const char* shadertoyMain = "\nvoid main()\n{\n    mainImage(tesmorel_fragColor, gl_FragCoord.xy);\n}\n";
     const PlanCase cases[] = {
-        {"three.js vertex shader, GLSL 1.10", ShaderStage::Vertex,
+        {"three.js vertex shader, GLSL 1.20", ShaderStage::Vertex,
          "varying vec2 vUv;\nvoid main() { vec3 n = normalMatrix * normal; vUv = uv;\n"
          "  gl_Position = projectionMatrix * modelViewMatrix * vec4(position + n * 0.0, 1.0); }",
-         "",
+         "#version 120",
          {"attribute vec3 position;", "attribute vec3 normal;", "attribute vec2 uv;",
           "uniform mat4 modelViewMatrix;", "uniform mat4 projectionMatrix;", "uniform mat3 normalMatrix;"},
          ""},
         {"three.js fragment shader: attributes are never declared there", ShaderStage::Fragment,
          "varying vec3 vNormal;\nvoid main() { gl_FragColor = vec4(normalize(cameraPosition) + vNormal, 1.0); }",
-         "", {"uniform vec3 cameraPosition;"}, ""},
+         "#version 120", {"uniform vec3 cameraPosition;"}, ""},
         {"three.js names the author declared are left alone", ShaderStage::Vertex,
          "uniform mat4 projectionMatrix; attribute vec3 position;\n"
          "void main() { gl_Position = projectionMatrix * vec4(position, 1.0); }",
@@ -199,6 +199,16 @@ TEST(ShaderPlan, PairsLinkInOneVersion)
         {"an ES #version binds the stage without one", "#version 300 es\nvoid main() {}",
          "void main() {}", 300, 300, true},
         {"desktop versions are each the author's", "#version 120\nvoid main() {}", "void main() {}", 120, 0, false},
+        {"three.js's names in the vertex stage make both GLSL 1.20",
+         "varying vec3 n;\nvoid main() { n = mat3(modelMatrix) * normal; gl_Position = vec4(position, 1.0); }",
+         "varying vec3 n;\nvoid main() { gl_FragColor = vec4(n, 1.0); }", 120, 120, false},
+        {"three.js's names declared by the author: GLSL 1.10 as before",
+         "attribute vec3 position;\nvoid main() { gl_Position = vec4(position, 1.0); }", "void main() {}", 0, 0, false},
+        {"an attribute's name in a fragment stage is no three.js name there", "void main() {}",
+         "void main() { float position = 1.0; gl_FragColor = vec4(normal, position); }", 0, 0, false},
+        {"a bare precision makes a three.js pair WebGL 1",
+         "void main() { gl_Position = vec4(position, 1.0); }",
+         "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }", 100, 100, true},
         {"both given are kept", "#version 330\nvoid main() {}", "#version 150\nvoid main() {}", 330, 150, false},
     };
     for (const auto& entry : cases) {

@@ -14,11 +14,12 @@ namespace {
 constexpr const char* PANEL = "--panel";
 constexpr auto SETTLE_TIME = std::chrono::milliseconds(1200);
 
-// Where the panel first stands, window pixels: its margin and size.
+// Where the panel first stands, window pixels: its margin and width, and the bottom of the smallest
+// panel (a line of build, no values, the frame cost's graph); it is as tall as its sections.
 constexpr int PANEL_LEFT = 8;
 constexpr int PANEL_TOP = 8;
 constexpr int PANEL_RIGHT = 388;
-constexpr int PANEL_BOTTOM = 468;
+constexpr int PANEL_BOTTOM = 206;
 // The part of the window right of the panel.
 constexpr int RIGHT_PART = 400;
 
@@ -105,7 +106,8 @@ TEST_F(PanelTest, ADragOverThePanelDoesNotOrbitTheCamera)
         input({"mousemove", "--window", windowId(), std::to_string(x), std::to_string(y), "mousedown", "1",
                "mousemove", "--window", windowId(), std::to_string(x + 100), std::to_string(y + 30), "mouseup", "1"});
     };
-    ASSERT_NO_FATAL_FAILURE(drag(150, 350));
+    // On the line that says there are no values, and along the panel.
+    ASSERT_NO_FATAL_FAILURE(drag(150, 104));
     std::this_thread::sleep_for(SETTLE_TIME);
     const Image afterPanelDrag = shot();
     EXPECT_FALSE(differIn(before, afterPanelDrag, RIGHT_PART, START_WIDTH)) << "a drag over the panel moved the view";

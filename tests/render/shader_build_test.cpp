@@ -3,6 +3,7 @@
 #include "render_harness.h"
 
 #include "app/app_state.h"
+#include "panel/build_section.h"
 #include "resources/shader_program.h"
 
 #include <sys/stat.h>
@@ -493,6 +494,49 @@ TEST_F(ShaderBuildTest, IncludedFilesAreReportedAtTheirOwnLines)
     ASSERT_GE(classic.size(), 3u);
     EXPECT_TRUE(classic[2].starts_with("0:1(")) << classic[2];
     EXPECT_EQ(app.lastBuild.filesRead.size(), 2u);
+    app.options = &DEFAULT_OPTIONS;
+}
+// The panel's Build section says what the report says, at the same files and lines: an error in an
+// #include'd file at that file's line, with the verdict, and the kept build's line while the
+// picture is the last good build's; a build that works says so and lists its settings' lines.
+TEST_F(ShaderBuildTest, ThePanelsBuildSectionShowsTheAuthorsFilesAndLines)
+{
+    using Look = BuildSectionLine::Look;
+    std::filesystem::create_directories("shaders/lib");
+    writeTextFile("shaders/lib/tone.glsl", "// Tone.\nvec3 tone()\n{\n    return undeclaredTone;\n}\n");
+    writeShaderPair("toned", GOOD_VERTEX,
+                    "#include \"lib/tone.glsl\"\nvoid main() { gl_FragColor = vec4(tone(), 1.0); }\n");
+    const std::vector<std::string> report = build("toned");
+    KeptBuild kept;
+    kept.time = "14:02:31";
+    kept.showing = true;
+    const std::vector<BuildSectionLine> lines = buildSectionLines(app.lastBuild, kept);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "Failed: a shader did not compile");
+    EXPECT_EQ(lines[0].look, Look::Failure);
+    EXPECT_EQ(lines[1].text, "Drawing the last good build (from 14:02:31)");
+    EXPECT_EQ(lines[1].look, Look::Kept);
+    EXPECT_TRUE(lines[2].text.starts_with("shaders/lib/tone.glsl:4:")) << lines[2].text;
+    EXPECT_NE(lines[2].text.find(": error: "), std::string::npos) << lines[2].text;
+    EXPECT_EQ(lines[2].look, Look::Failure);
+    // The same place as the report gives, and never a line of the text handed to the GL.
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ(report[2].substr(0, report[2].find(": error")), lines[2].text.substr(0, lines[2].text.find(": error")));
+    for (const BuildSectionLine& line : lines)
+        EXPECT_EQ(line.text.find("shaders/toned.fs"), std::string::npos) << line.text;
+
+    Options options;
+    options.uniforms = {{"Nowhere", "1.0"}};
+    app.options = &options;
+    writeShaderPair("plain", GOOD_VERTEX, GOOD_FRAGMENT);
+    build("plain");
+    kept.showing = false;
+    const std::vector<BuildSectionLine> built = buildSectionLines(app.lastBuild, kept);
+    ASSERT_EQ(built.size(), 1 + app.lastBuild.settingLines.size());
+    EXPECT_EQ(built[0].text, "Built: compiled and linked");
+    EXPECT_EQ(built[0].look, Look::Plain);
+    EXPECT_FALSE(app.lastBuild.settingLines.empty());
+    EXPECT_EQ(built.back().text, app.lastBuild.settingLines.back());
     app.options = &DEFAULT_OPTIONS;
 }
 } // namespace
