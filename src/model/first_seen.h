@@ -15,7 +15,11 @@ class FirstSeen {
 public:
     using Key = std::array<std::uint32_t, WORDS>;
 
-    explicit FirstSeen(std::size_t expectedKeys) { resize(expectedKeys * 2); }
+    explicit FirstSeen(std::size_t expectedKeys)
+    {
+        keys_.reserve(expectedKeys);
+        resize(expectedKeys * 2);
+    }
 
     // The key's number: the one it got when first seen, else the next one.
     std::uint32_t numberOf(const Key& key)
@@ -30,7 +34,7 @@ public:
                 keys_.push_back(key);
                 return slots_[slot];
             }
-            if (keys_[held] == key)
+            if (same(keys_[held], key))
                 return held;
             slot = (slot + 1) & (slots_.size() - 1);
         }
@@ -41,21 +45,40 @@ public:
 
 private:
     static constexpr std::uint32_t EMPTY = 0xffffffffu;
+    static constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull; // 2^64 over the golden ratio
+
+    // Whether the keys are equal, word by word without a branch: the compiler makes a library
+    // call of std::array's comparison, which costs more than the comparison itself.
+    static bool same(const Key& a, const Key& b)
+    {
+        std::uint32_t difference = 0;
+        for (std::size_t i = 0; i < WORDS; ++i)
+            difference |= a[i] ^ b[i];
+        return difference == 0;
+    }
 
     std::size_t slotOf(const Key& key) const
     {
-        std::uint64_t hash = 0xcbf29ce484222325ull;
-        for (std::uint32_t word : key)
-            hash = (hash ^ word) * 0x100000001b3ull;
-        return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1);
+        // Two words at a time, each step a multiply and a fold of the high bits into the low; the
+        // slot is the top bits of a last multiply, which depend on every bit below them.
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < WORDS; i += 2) {
+            const std::uint64_t high = i + 1 < WORDS ? std::uint64_t{key[i + 1]} << 32 : 0;
+            hash = (hash ^ key[i] ^ high) * MULTIPLIER;
+            hash ^= hash >> 32;
+        }
+        return static_cast<std::size_t>((hash * MULTIPLIER) >> shift_);
     }
 
     // Makes the table at least the size, a power of two, and places the keys there again.
     void resize(std::size_t atLeast)
     {
         std::size_t capacity = 2;
-        while (capacity < atLeast)
+        shift_ = 63;
+        while (capacity < atLeast) {
             capacity <<= 1;
+            --shift_;
+        }
         slots_.assign(capacity, EMPTY);
         for (std::size_t k = 0; k < keys_.size(); ++k) {
             std::size_t slot = slotOf(keys_[k]);
@@ -67,4 +90,5 @@ private:
 
     std::vector<Key> keys_;
     std::vector<std::uint32_t> slots_;
+    unsigned shift_ = 63; // 64 less the bits of a slot's number
 };

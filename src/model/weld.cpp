@@ -24,7 +24,10 @@ void weldVertices(ModelData& model, ModelData::Mesh& mesh)
 {
     const std::size_t first = mesh.firstVertex;
     const std::size_t count = static_cast<std::size_t>(mesh.lastVertex) - first + 1;
-    VertexTable table(count);
+    // A closed surface read corner by corner repeats each vertex about six times: a table made for
+    // a quarter of the corners is smaller for the processor's caches, and grows for a mesh whose
+    // corners are more often distinct.
+    VertexTable table(count / 4 + 1);
     std::vector<std::uint32_t> welded(count); // each vertex's welded index, from first
     for (std::size_t v = 0; v < count; ++v) {
         const std::size_t kept = table.size();
