@@ -3,6 +3,7 @@
 // and the refusals and stops of a sequence.
 #include "child_process.h"
 #include "rgb_picture.h"
+#include "scratch_files.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -30,31 +31,6 @@ constexpr const char* REPORT_HEADER = "-Compiling-";
 // Levels per channel that the rasteriser's rounding may move a pixel.
 constexpr int PIXEL_TOLERANCE = 3;
 constexpr double LONG_WAIT_SECONDS = 60.0;
-
-// A folder of its own for each test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/tesmorel-export-XXXXXX";
-        path_ = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    // The names of the files in the folder, sorted.
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
 
 // Runs tesmorel-render on this process's private display, from the repository root.
 ChildResult render(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment = {})
@@ -170,7 +146,7 @@ pid_t startLongRun(const ScratchFolder& folder, const std::vector<std::string>& 
 // and blue a steady half, which the black clear colour never has.
 TEST(ExportSequence, FramesFollowTimeAndMatchSingleFrames)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const ChildResult result = render({TIME_COLOUR, "--size", "160x120", "--frames", "4", "--time", "0.1",
                                        "--time-step", "0.25", "-o", folder / "t_%02d.png"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -203,8 +179,8 @@ TEST(ExportSequence, FramesFollowTimeAndMatchSingleFrames)
 // each frame's own number.
 TEST(ExportSequence, RangesGiveTheFramesOfAWholeRun)
 {
-    const ScratchFolder whole;
-    const ScratchFolder split;
+    const ScratchFolder whole{"tesmorel-export"};
+    const ScratchFolder split{"tesmorel-export"};
     const std::vector<std::string> sequence = {TIME_COLOUR, "--size", "96x72", "--frames", "6", "--time", "0.05",
                                                "--time-step", "0.15", "--orbit", "300"};
     auto run = [&sequence](const ScratchFolder& folder, const std::vector<std::string>& more) {
@@ -259,7 +235,7 @@ class ExportOrbit : public ::testing::TestWithParam<OrbitCase> {};
 TEST_P(ExportOrbit, FullTurnLoops)
 {
     const OrbitCase& entry = GetParam();
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const ChildResult turn = render({entry.pair, "--size", "200x150", "--time-step", "0", "--frames", "4",
                                      entry.option, "360", "-o", folder / "turn_%d.png"});
     ASSERT_EQ(turn.exitStatus, 0) << turn.err;
@@ -296,7 +272,7 @@ class ExportVideo : public ::testing::TestWithParam<VideoCase> {};
 TEST_P(ExportVideo, DecodesToTheFramesOfTheSequence)
 {
     const VideoCase& entry = GetParam();
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const std::string video = folder / (std::string("clip") + entry.extension);
     const std::vector<std::string> scene = {"wobble", "--size", "160x120", "--frames", "6", "--time-step", "0.5",
                                             "--orbit", "90"};
@@ -351,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportVideo,
 // anything is built or drawn; a PNG sequence does not need it.
 TEST(ExportSequence, VideoWithoutFfmpegSaysHowToInstallIt)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const EnvironmentChange noEncoder{"PATH", folder.path()};
     const ChildResult refused = render({"--frames", "3", "-o", folder / "clip.mp4"}, {noEncoder});
     EXPECT_EQ(refused.exitStatus, 2);
@@ -412,7 +388,7 @@ class ExportRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(ExportRefusal, SaysWhyAndWritesNothing)
 {
     const RefusalCase& entry = GetParam();
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     auto placed = [&folder](std::string text) {
         for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
             text.replace(at, 1, folder.path());
@@ -436,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportRefusal, ::testing::ValuesIn(REFUSALS),
 // that could pass for it.
 TEST(ExportStop, EncoderKilledMidway)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "clip.mp4"});
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
@@ -459,7 +435,7 @@ TEST(ExportStop, EncoderKilledMidway)
 // full disk, and the signal the limit would send is ignored).
 TEST(ExportStop, VideoOnAFullDisk)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const ChildResult result = runChild({"bash", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$@\"", "limited",
                                          RENDER_PROGRAM, "wobble", "--size", "320x240", "--frames", "3000",
                                          "--orbit", "2160", "-o", folder / "clip.mp4"},
@@ -474,7 +450,7 @@ TEST(ExportStop, VideoOnAFullDisk)
 // The same for a PNG sequence: a frame the disk has no room for is not left behind as if whole.
 TEST(ExportStop, SequenceOnAFullDisk)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const ChildResult result = runChild({"bash", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$@\"", "limited",
                                          RENDER_PROGRAM, "--size", "320x240", "--frames", "3", "-o",
                                          folder / "f%d.png"},
@@ -490,7 +466,7 @@ TEST(ExportStop, SequenceOnAFullDisk)
 // sequence left with whole frames only.
 TEST(ExportStop, InterruptedVideoIsKeptAsPartial)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "clip.mp4"});
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
@@ -517,7 +493,7 @@ TEST(ExportStop, InterruptedVideoIsKeptAsPartial)
 // left to name.
 TEST(ExportStop, VideoWhoseFolderWasRemovedNamesNoFile)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "clip.mp4"});
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForFile(folder / "clip.partial.mp4", LONG_WAIT_SECONDS));
@@ -538,7 +514,7 @@ TEST(ExportStop, VideoWhoseFolderWasRemovedNamesNoFile)
 // first frame is the slow one, so nothing is written.
 TEST(ExportStop, FramePastTheLimitEndsTheRun)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const ChildResult result = render({"../tests/gallery/fixtures/endless", "--frame-limit", "0.5", "--frames", "3",
                                        "-o", folder / "f%d.png"});
     EXPECT_EQ(result.exitStatus, 1);
@@ -552,7 +528,7 @@ TEST(ExportStop, FramePastTheLimitEndsTheRun)
 // A run past its first second shows its progress, as plain lines when standard error is a file.
 TEST(ExportStop, TerminatedSequenceKeepsWholeFrames)
 {
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-export"};
     const pid_t renderer = startLongRun(folder, {"--size", "160x120", "--frames", "100000", "-o", folder / "f%05d.png"});
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(waitForText(folder.path() + ".err", "/100000, ", LONG_WAIT_SECONDS));

@@ -3,6 +3,7 @@
 // and by --uniform NAME=@QUANTITY, uniform blocks set, the "Fed:" line, and the refusals.
 #include "child_process.h"
 #include "rgb_picture.h"
+#include "scratch_files.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@ const std::string FIXTURES_FROM_ROOT = "tests/feeding/fixtures/";
 constexpr int PIXEL_TOLERANCE = 3;
 // The share of pixels two silhouettes of the same object may differ in: edge pixels only.
 constexpr double SILHOUETTE_MISMATCH = 0.003;
-
-// A folder of its own for each test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/tesmorel-feeding-XXXXXX";
-        path_ = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs tesmorel-render on this process's private display, from the repository root.
 ChildResult render(std::vector<std::string> arguments)
@@ -116,7 +102,7 @@ bool near(int a, int b)
 class FeedingTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(privateDisplay().empty()) << "no X server for the test"; }
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-feeding"};
 };
 
 // A tutorial's #version 330 core pair, and a WebGL-style one, draw the object where the classic

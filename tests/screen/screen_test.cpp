@@ -4,6 +4,7 @@
 // the refusals.
 #include "child_process.h"
 #include "rgb_picture.h"
+#include "scratch_files.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@ constexpr int PIXEL_TOLERANCE = 3;
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
 const std::string SIZE = std::to_string(WIDTH) + "x" + std::to_string(HEIGHT);
-
-// A folder of its own for each test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/tesmorel-screen-XXXXXX";
-        path_ = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs tesmorel-render on this process's private display, from the repository root.
 ChildResult render(std::vector<std::string> arguments)
@@ -112,7 +98,7 @@ protected:
         return readPicture(path);
     }
 
-    ScratchFolder folder;
+    ScratchFolder folder{"tesmorel-screen"};
 };
 
 // Each form fills the whole picture with its gradient: the Book of Shaders' (bare precision, ES

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -20,14 +21,39 @@ void writeFixtureFiles(const FixtureFiles& files)
     }
 }
 
-ScratchWorkingFolder::ScratchWorkingFolder(const std::string& prefix) : previous_(fs::current_path())
+namespace {
+// Makes a fresh folder under the temporary directory whose name starts with the prefix.
+fs::path makeScratchFolder(const std::string& prefix)
 {
     std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "cannot make a scratch folder " + pattern);
-    path_ = name.data();
+    return name.data();
+}
+} // namespace
+
+ScratchFolder::ScratchFolder(const std::string& prefix) : path_(makeScratchFolder(prefix).string()) {}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchFolder::files() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ScratchWorkingFolder::ScratchWorkingFolder(const std::string& prefix)
+    : previous_(fs::current_path()), path_(makeScratchFolder(prefix))
+{
     fs::current_path(path_);
 }
 
