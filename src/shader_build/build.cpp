@@ -4,6 +4,7 @@
 #include "shader_build/source_file.h"
 #include "conventions/shader_plan.h"
 #include "conventions/source_facts.h"
+#include "source/lines.h"
 #include "uniforms/uniforms.h"
 
 #include <sys/stat.h>
@@ -160,18 +161,19 @@ void noteFilesRead(std::vector<FileRead>& list, std::vector<FileRead> read)
 }
 
 // The origin of the line that defines Shadertoy's mainImage in an assembled text: the author's
-// file and line; an added line when none does.
+// file and line; an added line when none does. Lines of comments only, and what follows // on a
+// line, are passed over, so that a definition commented out does not take the place of the real one.
 LineOrigin mainImageOrigin(const std::string& text, const LineMap& map)
 {
     static const std::regex DEFINITION(R"(\bvoid\s+mainImage\s*\()");
-    std::size_t start = 0;
-    for (std::size_t line = 0; start < text.size() && line < map.lines.size(); ++line) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (map.lines[line].file != LineOrigin::ADDED_BY_PROGRAM
-            && std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                 text.begin() + static_cast<std::ptrdiff_t>(end), DEFINITION))
-            return map.lines[line];
-        start = end + 1;
+    for (const SourceLine& line : readLines(text, false)) {
+        const std::size_t index = static_cast<std::size_t>(line.number - 1);
+        if (line.blank || index >= map.lines.size() || map.lines[index].file == LineOrigin::ADDED_BY_PROGRAM)
+            continue;
+        const std::string_view code = std::string_view(text).substr(line.begin, line.end - line.begin);
+        const std::string_view beforeComment = code.substr(0, code.find("//"));
+        if (std::regex_search(beforeComment.begin(), beforeComment.end(), DEFINITION))
+            return map.lines[index];
     }
     return {};
 }
