@@ -14,7 +14,6 @@
 
 #include <GL/freeglut.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -162,8 +161,7 @@ void bareFrames(benchmark::State& state, int object)
             bareFedFrame(fed, *buffers);
     useTutorialPair(DEFAULT_PAIR);
 }
-// The two frames in turn, alternating which goes first, each timed on its own: on a loaded
-// machine both see the same load. Counters: fed_ms, bare_ms (means) and their ratio.
+// The two frames in turn (interleave). Counters: fed_ms, bare_ms (means) and their ratio.
 void fedBesideBare(benchmark::State& state, int object)
 {
     useTutorialPair(TUTORIAL_PAIR);
@@ -172,26 +170,8 @@ void fedBesideBare(benchmark::State& state, int object)
     const BareFed fed = makeBareFed();
     viewerFedFrame(0);
     bareFedFrame(fed, *buffers);
-    double fedSeconds = 0.0;
-    double bareSeconds = 0.0;
     int frame = 0;
-    for (auto _ : state) {
-        const bool fedFirst = (frame % 2) == 0;
-        for (int side = 0; side < 2; ++side) {
-            const bool fedNow = (side == 0) == fedFirst;
-            const auto start = std::chrono::steady_clock::now();
-            if (fedNow)
-                viewerFedFrame(++frame);
-            else
-                bareFedFrame(fed, *buffers);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            (fedNow ? fedSeconds : bareSeconds) += seconds;
-        }
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["fed_ms"] = 1000.0 * fedSeconds / iterations;
-    state.counters["bare_ms"] = 1000.0 * bareSeconds / iterations;
-    state.counters["ratio"] = bareSeconds > 0.0 ? fedSeconds / bareSeconds : 0.0;
+    interleave(state, "fed", [&] { viewerFedFrame(++frame); }, "bare", [&] { bareFedFrame(fed, *buffers); });
     useTutorialPair(DEFAULT_PAIR);
 }
 } // namespace
@@ -215,6 +195,6 @@ void registerFeedingBenchmarks()
         benchmark::RegisterBenchmark((std::string("FedBesideBare/") + object.name).c_str(),
                                      [index](benchmark::State& s) { fedBesideBare(s, index); })
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseManualTime();
     }
 }

@@ -14,7 +14,6 @@
 #include <GL/freeglut.h>
 
 #include <array>
-#include <chrono>
 #include <string>
 
 namespace {
@@ -100,8 +99,8 @@ BareScreen makeBareScreen()
     glFinish();
 }
 
-// The two frames in turn, alternating which goes first, each timed on its own, after a check that
-// they draw the same picture. Counters: screen_ms, bare_ms (means) and their ratio.
+// The two frames in turn (interleave), after a check that they draw the same picture. Counters:
+// screen_ms, bare_ms (means) and their ratio.
 void screenBesideBare(benchmark::State& state, const std::string& path)
 {
     useShader(path);
@@ -113,27 +112,8 @@ void screenBesideBare(benchmark::State& state, const std::string& path)
     if (!app.lastBuild.built() || !frameIsLit(viewer) || different != 0) {
         failBenchmark(state, "the bare screen frame differs from the viewer's in " + std::to_string(different) + " pixels");
     } else {
-        double screenSeconds = 0.0;
-        double bareSeconds = 0.0;
         int frame = 0;
-        for (auto _ : state) {
-            const bool screenFirst = (frame % 2) == 0;
-            ++frame;
-            for (int side = 0; side < 2; ++side) {
-                const bool screenNow = (side == 0) == screenFirst;
-                const auto start = std::chrono::steady_clock::now();
-                if (screenNow)
-                    viewerScreenFrame(frame);
-                else
-                    bareScreenFrame(bare, frame);
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                (screenNow ? screenSeconds : bareSeconds) += seconds;
-            }
-        }
-        const double iterations = static_cast<double>(state.iterations());
-        state.counters["screen_ms"] = 1000.0 * screenSeconds / iterations;
-        state.counters["bare_ms"] = 1000.0 * bareSeconds / iterations;
-        state.counters["ratio"] = bareSeconds > 0.0 ? screenSeconds / bareSeconds : 0.0;
+        interleave(state, "screen", [&] { viewerScreenFrame(++frame); }, "bare", [&] { bareScreenFrame(bare, frame); });
     }
     glDeleteBuffers(1, &bare.corners);
     useShader({});
@@ -147,6 +127,6 @@ void registerScreenBenchmarks()
         benchmark::RegisterBenchmark((std::string("ScreenBesideBare/") + shader.name).c_str(),
                                      [path](benchmark::State& s) { screenBesideBare(s, path); })
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseManualTime();
     }
 }

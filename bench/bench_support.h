@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,3 +69,52 @@ bool programLinked(GLhandleARB program);
 // Width of level 0 of the texture, read on the given target (a cube-map face for a cube map);
 // 0 when nothing was uploaded to it.
 GLint uploadedWidth(GLenum bindTarget, GLenum levelTarget, GLuint texture);
+
+// Seconds the action takes, waited for with glFinish.
+template <typename Action>
+double secondsOf(Action&& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Two actions taken in turn, in alternating order, each timed on its own: on a machine whose load
+// changes while the benchmark runs, both see the same conditions. The counters give each one's
+// mean and the first's time over the second's. settle, untimed, follows each action.
+template <typename First, typename Second, typename Settle>
+void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second,
+                Settle&& settle)
+{
+    double firstTotal = 0.0, secondTotal = 0.0;
+    bool firstFirst = true;
+    for (auto _ : state) {
+        double a = 0.0, b = 0.0;
+        if (firstFirst) {
+            a = secondsOf(first);
+            settle();
+            b = secondsOf(second);
+            settle();
+        } else {
+            b = secondsOf(second);
+            settle();
+            a = secondsOf(first);
+            settle();
+        }
+        firstFirst = !firstFirst;
+        firstTotal += a;
+        secondTotal += b;
+        state.SetIterationTime(a + b);
+    }
+    const double count = static_cast<double>(state.iterations());
+    state.counters[std::string(firstName) + "_ms"] = firstTotal / count * 1e3;
+    state.counters[std::string(secondName) + "_ms"] = secondTotal / count * 1e3;
+    state.counters["ratio"] = firstTotal / secondTotal;
+}
+
+template <typename First, typename Second>
+void interleave(benchmark::State& state, const char* firstName, First&& first, const char* secondName, Second&& second)
+{
+    interleave(state, firstName, first, secondName, second, [] {});
+}
