@@ -77,7 +77,9 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
         app.channelTextures[i] = ChannelTexture{channel.unit, channel.target, GlTexture()};
         if ((channel.unit >= 0 || sizesLocation >= 0) && !channel.setting.path.empty()) {
             const bool cubeMap = channel.unit >= 0 ? channel.target == GL_TEXTURE_CUBE_MAP : channel.setting.cubeMap;
-            images.push_back({channel.setting.path, cubeMap});
+            // A directive's image that does not load leaves its channel black, as the extension
+            // does: said in its line, it is not among the images a picture needs.
+            images.push_back({channel.setting.path, cubeMap, channel.fromTextureOption});
             imageOf.push_back(i);
             targets.push_back(cubeMap ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
         }
@@ -100,10 +102,6 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
         setSampling(target, result.channels[i].setting);
         const std::array<GLfloat, 3> size = boundImageSize(target);
         std::copy(size.begin(), size.end(), sizes.begin() + static_cast<long>(3 * i));
-        // A directive's image that did not load leaves its channel black, as the extension
-        // does: said in its line, it does not count among the images a picture needs.
-        if (size[0] == 0.0f && !result.channels[i].fromTextureOption && app.imagesNotLoaded > 0)
-            --app.imagesNotLoaded;
         app.channelTextures[i].texture = std::move(made[m]);
     }
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -54,13 +54,15 @@ std::vector<DecodeRequest> faceRequests(const std::string& basePath)
     return requests;
 }
 
-// Waits for one decode; an image that did not load is reported with the reason, where there is one.
-DecodeOutcome takeReported(DecodeBatch& batch, std::size_t index, const std::string& path)
+// Waits for one decode; an image that did not load is reported with the reason, where there is
+// one, and counted when the picture needs it.
+DecodeOutcome takeReported(DecodeBatch& batch, std::size_t index, const std::string& path, bool required)
 {
     DecodeOutcome outcome = batch.take(index);
     if (!outcome.loaded) {
         printLine("Could not load image " + path + (outcome.reason.empty() ? "" : " (" + outcome.reason + ")"));
-        ++app.imagesNotLoaded;
+        if (required)
+            ++app.imagesNotLoaded;
     }
     return outcome;
 }
@@ -110,12 +112,12 @@ void setTextureParameters(GLenum target)
 }
 
 // Makes the 2D texture of the decode at the index, left bound on the active unit.
-GlTexture uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string& path)
+GlTexture uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::string& path, bool required = true)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
     GlTexture texture = newTexture();
     glBindTexture(GL_TEXTURE_2D, texture.get());
-    const DecodeOutcome outcome = takeReported(batch, index, path);
+    const DecodeOutcome outcome = takeReported(batch, index, path, required);
     if (outcome.loaded)
         uploadImage(GL_TEXTURE_2D, outcome.image);
     setTextureParameters(GL_TEXTURE_2D);
@@ -124,14 +126,15 @@ GlTexture uploadTexture2D(DecodeBatch& batch, std::size_t index, const std::stri
 }
 
 // Makes the cube map of the six decodes from the first index on, left bound on the active unit.
-GlTexture uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::string& basePath)
+GlTexture uploadCubeMap(DecodeBatch& batch, std::size_t firstIndex, const std::string& basePath,
+                        bool required = true)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, UPLOAD_ALIGNMENT);
     GlTexture texture = newTexture();
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture.get());
     std::array<DecodeOutcome, FACE_COUNT> faces;
     for (std::size_t face = 0; face < FACE_COUNT; ++face)
-        faces[face] = takeReported(batch, firstIndex + face, cubeMapFaceFile(basePath, CUBE_MAP_FACES[face]));
+        faces[face] = takeReported(batch, firstIndex + face, cubeMapFaceFile(basePath, CUBE_MAP_FACES[face]), required);
     equaliseFaces(faces);
     for (std::size_t face = 0; face < FACE_COUNT; ++face)
         if (faces[face].loaded)
@@ -183,8 +186,8 @@ std::vector<GlTexture> makeTextures(const std::vector<TextureImage>& images)
     DecodeBatch batch(requests);
     std::vector<GlTexture> textures;
     for (std::size_t i = 0; i < images.size(); ++i)
-        textures.push_back(images[i].cubeMap ? uploadCubeMap(batch, firstIndex[i], located[i])
-                                             : uploadTexture2D(batch, firstIndex[i], located[i]));
+        textures.push_back(images[i].cubeMap ? uploadCubeMap(batch, firstIndex[i], located[i], images[i].required)
+                                             : uploadTexture2D(batch, firstIndex[i], located[i], images[i].required));
     return textures;
 }
 

@@ -39,6 +39,9 @@ GlTexture makeCubeMap(const std::string& basePath);
 struct TextureImage {
     std::string path;
     bool cubeMap = false;
+    // An image the picture needs: one that does not load counts in app.imagesNotLoaded, which
+    // fails tesmorel-render's run; otherwise its line is all.
+    bool required = true;
 };
 
 // Makes the textures of the images as makeTexture2D and makeCubeMap do, in order, decoding all
