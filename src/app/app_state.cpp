@@ -25,28 +25,31 @@ void setViewerDefaults()
     app.lightPitch = START_LIGHT_PITCH;
 }
 
-// The program in use and its feed into the kept build.
+// The program in use, its feed and its channels into the kept build.
 void keepProgramAside()
 {
     app.keptBuild.program = std::move(app.program);
     app.keptBuild.feed = std::move(app.lastBuild.feed);
+    app.keptBuild.channels = std::move(app.channelTextures);
 }
 
-// The kept build's program and feed back in use.
+// The kept build's program, feed and channels back in use.
 bool restoreKeptProgram()
 {
     if (!app.keptBuild.program)
         return false;
     app.program = std::move(app.keptBuild.program);
     app.lastBuild.feed = std::move(app.keptBuild.feed);
+    app.channelTextures = std::move(app.keptBuild.channels);
     return true;
 }
 
-// The program set aside deleted, its feed forgotten.
+// The program set aside deleted, its feed forgotten, its channels' textures deleted.
 void dropKeptProgram()
 {
     app.keptBuild.program = GlProgram();
     app.keptBuild.feed = FeedPlan();
+    app.keptBuild.channels = {};
 }
 
 // Gives up the record's GL objects without deleting them.
@@ -54,6 +57,10 @@ void forgetGlObjects()
 {
     app.program.release();
     app.keptBuild.program.release();
+    for (std::array<ChannelTexture, 4>* channels : {&app.channelTextures, &app.keptBuild.channels}) {
+        for (ChannelTexture& channel : *channels)
+            channel.texture.release();
+    }
     app.texture2D.release();
     app.cubeMapTexture.release();
     app.frameCost.forget();

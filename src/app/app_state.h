@@ -42,10 +42,12 @@ struct KeptBuild {
     std::string time;
     // With --keep-good: the latest build failed, so the picture is the kept build's.
     bool showing = false;
-    // The program a frame last drew within the frame limit, with what its build fed it, set aside
-    // while a newer program in use has not yet drawn one; empty otherwise.
+    // The program a frame last drew within the frame limit, with what its build fed it and the
+    // iChannel images of its build, set aside while a newer program in use has not yet drawn one;
+    // empty otherwise.
     GlProgram program;
     FeedPlan feed;
+    std::array<ChannelTexture, 4> channels;
 };
 
 struct AppState {
@@ -181,11 +183,11 @@ extern AppState app;
 // The camera and light that main sets before the loop starts.
 void setViewerDefaults();
 
-// Sets the program in use aside, with its build's feed, as the kept build's program.
+// Sets the program in use aside, with its build's feed and channels, as the kept build's program.
 void keepProgramAside();
 
-// Puts the kept build's program, with its feed, back in use in place of the one in use; false
-// when none is set aside.
+// Puts the kept build's program, with its feed and channels, back in use in place of the one in
+// use; false when none is set aside.
 bool restoreKeptProgram();
 
 // Lets the program set aside go: the one in use has proven itself.

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "render/render.h"
+#include "resources/shader_program.h"
 
 #include <algorithm>
 #include <string>
@@ -228,5 +229,28 @@ TEST_F(ChannelsTest, CompileErrorsKeepTheAuthorsLines)
         return line.find("0:3(") != std::string::npos && line.find("undeclaredName") != std::string::npos;
     });
     EXPECT_TRUE(atLineThree) << testing::PrintToString(lines);
+}
+// A build whose frame outlasts the limit gives way to the last good build, which draws with the
+// channel images of its own build, not those of the build that replaced it.
+TEST_F(ChannelsTest, TheKeptBuildDrawsWithItsOwnChannels)
+{
+    draw("kept", "#iChannel0 \"file://../tex/red.png\"\n" + SAMPLE_CHANNEL);
+    ASSERT_TRUE(colourNear(colour_, {255, 0, 128}));
+    ASSERT_TRUE(app.programProven);
+
+    // A newer build with another image, whose first frame is judged too slow once finished.
+    writeTextFile("shaders/probe.fs", "#iChannel0 \"file://../tex/green.png\"\n" + SAMPLE_CHANNEL);
+    captureStdout(buildShaderProgram);
+    displayFrame();
+    app.frameTooSlow = true;
+    const std::vector<std::string> lines = splitLines(captureStdout([] {
+        while (!showFinishedFrame()) {
+        }
+    }));
+    EXPECT_TRUE(colourNear(readFrame().at(MIDDLE_X, MIDDLE_Y), {0, 255, 128}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("drawing the last good build")) << lines[0];
+
+    EXPECT_TRUE(colourNear(drawFrame("kept again").at(MIDDLE_X, MIDDLE_Y), {255, 0, 128}));
 }
 } // namespace
