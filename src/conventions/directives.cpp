@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <string_view>
+#include <utility>
 
 namespace {
 constexpr std::size_t CHANNEL_COUNT = 4;
@@ -101,40 +103,40 @@ private:
 
 class Reader {
 public:
-    Reader(const std::string& sourcePath, bool precise, DirectiveReading& into)
-        : path(sourcePath), esPrecision(precise), reading(into)
+    Reader(const std::string& sourcePath, bool precise, DirectiveReading& into, std::set<std::string>& declared)
+        : path(sourcePath), esPrecision(precise), reading(into), names(declared)
     {
     }
 
-    // The line that replaces a directive line; the line itself when it holds no directive.
-    std::string replace(std::string_view line, int number)
+    // The line that replaces a directive line; nothing when the line holds no directive.
+    std::optional<std::string> replace(std::string_view line, int number)
     {
         lineNumber = number;
         Cursor cursor(line);
         if (!cursor.take('#'))
-            return std::string(line);
+            return std::nullopt;
         const std::string name = cursor.word();
         if (name.size() < 2 || name[0] != 'i' || !std::isupper(static_cast<unsigned char>(name[1])))
-            return std::string(line);
+            return std::nullopt;
         if (name.starts_with("iChannel"))
             channel(name, cursor);
         else if (name == "iUniform")
             return uniform(cursor);
         else
             problem("unknown directive #" + name + " ignored");
-        return {};
+        return std::string();
     }
 
 private:
     const std::string& path;
     bool esPrecision;
     DirectiveReading& reading;
-    std::set<std::string> names;
+    std::set<std::string>& names;
     int lineNumber = 0;
 
     void problem(const std::string& message)
     {
-        reading.problems.push_back(path + ":" + std::to_string(lineNumber) + ": " + message);
+        reading.problems.push_back({path, lineNumber, message});
     }
 
     void channel(const std::string& name, Cursor& cursor)
@@ -201,6 +203,7 @@ private:
         }
         const std::filesystem::path file(target);
         setting.path = file.is_absolute() ? target : (std::filesystem::path(path).parent_path() / file).string();
+        setting.file = path;
         setting.line = lineNumber;
     }
 
@@ -351,21 +354,79 @@ bool isCubeMapBase(const std::string& path)
     return !std::filesystem::exists(path, error) && std::filesystem::is_regular_file(path + "_front.png", error);
 }
 
+std::string problemLine(const DirectiveProblem& problem)
+{
+    return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+}
+
 DirectiveReading readDirectives(const std::string& source, const std::string& path, bool esPrecision)
 {
-    DirectiveReading reading;
-    Reader reader(path, esPrecision, reading);
+    DirectiveReader reader(esPrecision);
+    std::string replaced;
     std::size_t start = 0;
     int number = 1;
     for (;;) {
         const std::size_t end = source.find('\n', start);
         const std::string_view line = std::string_view(source).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        reading.source += reader.replace(line, number);
+        const std::optional<std::string> replacement = reader.replaceLine(line, path, number);
+        replaced += replacement ? std::string_view(*replacement) : line;
         if (end == std::string::npos)
             break;
-        reading.source += '\n';
+        replaced += '\n';
         start = end + 1;
         ++number;
     }
+    DirectiveReading reading = std::move(reader.reading());
+    reading.source = std::move(replaced);
     return reading;
+}
+
+std::optional<std::string> DirectiveReader::replaceLine(std::string_view line, const std::string& path, int number)
+{
+    return Reader(path, esPrecision_, reading_, names_).replace(line, number);
+}
+
+DirectedSource assembleWithDirectives(const AssemblyInput& input, bool esPrecision)
+{
+    DirectedSource result{assembleSource(input), {}};
+    DirectiveReader reader(esPrecision);
+    AssembledSource& assembled = result.assembled;
+    const std::string& text = assembled.text;
+    const std::vector<LineOrigin>& origins = assembled.lineMap.lines;
+
+    // The text is copied only when it holds a directive; each directive line's replacement is
+    // kept by its origin, for the same line pasted again.
+    std::map<std::pair<int, int>, std::string> replacements;
+    std::string replaced;
+    std::size_t copied = 0;
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < origins.size() && start <= text.size(); ++index) {
+        const std::size_t newline = text.find('\n', start);
+        const std::size_t end = newline == std::string::npos ? text.size() : newline;
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        const LineOrigin& origin = origins[index];
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (origin.file != LineOrigin::ADDED_BY_PROGRAM && first != std::string_view::npos && line[first] == '#') {
+            const std::pair<int, int> key{origin.file, origin.line};
+            auto known = replacements.find(key);
+            if (known == replacements.end()) {
+                const std::string& path = assembled.lineMap.files[static_cast<std::size_t>(origin.file)];
+                if (std::optional<std::string> replacement = reader.replaceLine(line, path, origin.line))
+                    known = replacements.emplace(key, std::move(*replacement)).first;
+            }
+            if (known != replacements.end()) {
+                replaced.append(text, copied, start - copied);
+                replaced += known->second;
+                copied = end;
+            }
+        }
+        start = end + 1;
+    }
+    if (!replacements.empty()) {
+        replaced.append(text, copied, std::string::npos);
+        // A text handed over as the file stood stays marked so: its lines are still the file's.
+        assembled.text = std::move(replaced);
+    }
+    result.directives = std::move(reader.reading());
+    return result;
 }

@@ -134,20 +134,23 @@ bool readStage(const std::string& path, const std::optional<std::string>& given,
     return true;
 }
 
-// The stage's file, its directive lines replaced, with the files it includes and the pieces given.
-AssembledSource assemble(const StageResult& stage, const std::string& bytes, const Options& options,
-                         const SourcePieces& pieces)
+// The stage's file with the files it includes and the pieces given, the directive lines of each
+// replaced as it is pasted (an ES stage's #iUniform uniforms declared with a precision); a stage
+// not read whole has no text and no directives.
+DirectedSource assemble(const StageResult& stage, const Options& options, const SourcePieces& pieces, bool es)
 {
+    if (!stage.readWhole)
+        return {};
     AssemblyInput input;
     input.path = stage.path;
-    input.bytes = bytes;
+    input.bytes = stage.source;
     input.includeDirs = options.includeDirs;
     for (const std::string& line : pieces.preludeLines)
         input.prelude += line + "\n";
     if (pieces.versionLine.starts_with(VERSION_DIRECTIVE))
         input.forcedVersion = pieces.versionLine.substr(VERSION_DIRECTIVE.size());
     input.epilogue = pieces.appendedText;
-    return assembleSource(input);
+    return assembleWithDirectives(input, es);
 }
 
 // Takes the files an assembly read into the build's list, each once.
@@ -192,14 +195,14 @@ void mapAddedMain(LineMap& map, const std::string& text)
 // Completes a stage's source for the GL: the text assembled with its includes, assembled again
 // with what its home program would declare for it when that text needs anything. A failed
 // assembly leaves its errors as the stage's log. The files it read and sought join the result's.
-void completeStage(StageResult& stage, const std::string& bytes, AssembledSource source, const Options& options,
-                   ShaderStage which, const SourceFacts& facts, const GlslVersion& version,
-                   const PlanContext& context, BuildResult& result)
+void completeStage(StageResult& stage, bool es, AssembledSource source, const Options& options, ShaderStage which,
+                   const SourceFacts& facts, const GlslVersion& version, const PlanContext& context,
+                   BuildResult& result)
 {
     if (source.ok()) {
         const SourcePieces pieces = planStage(which, facts, version, context);
         if (!pieces.empty())
-            source = assemble(stage, bytes, options, pieces);
+            source = assemble(stage, options, pieces, es).assembled;
         if (source.ok() && !pieces.appendedText.empty())
             mapAddedMain(source.lineMap, source.text);
     }
@@ -239,15 +242,6 @@ GlShaderObject compileStage(GLenum type, StageResult& stage, KnownLogs& knownLog
     return shader;
 }
 
-// A stage's directives, read from its bytes; an ES stage declares its #iUniform uniforms with a
-// precision. A source without directive lines comes back as it was, byte for byte.
-DirectiveReading stageDirectives(const StageResult& stage, bool es)
-{
-    if (!stage.readWhole)
-        return {};
-    return readDirectives(stage.source, stage.path, es);
-}
-
 // The channels the directives and the --texture iChannelN settings give; a setting wins over a
 // directive's image, the directive's sampling stays. The fragment's directives come before the
 // vertex stage's.
@@ -269,6 +263,29 @@ std::array<ChannelUse, 4> channelsOf(const DirectiveReading& fragment, const Dir
         channels[static_cast<std::size_t>(index)].fromTextureOption = true;
     }
     return channels;
+}
+
+// The directives of both stages into the result: the channels, each annotation and each problem
+// once (a file both stages include is read by each).
+void takeDirectives(const DirectiveReading& fragment, const DirectiveReading& vertex, const Options& options,
+                    BuildResult& result)
+{
+    result.channels = channelsOf(fragment, vertex, options.textures);
+    for (const DirectiveReading* reading : {&fragment, &vertex}) {
+        for (const UniformAnnotation& annotation : reading->uniforms) {
+            const bool known = std::any_of(result.annotations.begin(), result.annotations.end(),
+                                           [&](const UniformAnnotation& a) { return a.name == annotation.name; });
+            if (!known)
+                result.annotations.push_back(annotation);
+        }
+        for (const DirectiveProblem& problem : reading->problems) {
+            if (std::find(result.directiveProblems.begin(), result.directiveProblems.end(), problem)
+                != result.directiveProblems.end())
+                continue;
+            result.directiveProblems.push_back(problem);
+            result.directiveLines.push_back(problemLine(problem));
+        }
+    }
 }
 
 // The channels, iChannel0 to iChannel3.
@@ -396,11 +413,11 @@ BuildResult buildProgram(const ShaderFiles& files, const Options& options, Known
         return result;
     result.filesRead.push_back({result.fragment.path, result.fragment.source});
 
-    // The directives' lines are replaced first, line for line, so that the GL never meets them;
-    // what the source says, includes pasted, decides what its home program would add.
-    DirectiveReading fragmentDirectives = stageDirectives(result.fragment, false);
-    AssembledSource fragmentText = assemble(result.fragment, fragmentDirectives.source, options, {});
-    const SourceFacts fragmentFacts = scanSource(fragmentText.text);
+    // The directives' lines are replaced first, in the file and in each file it includes, line for
+    // line, so that the GL never meets them; what the source says, includes pasted, decides what
+    // its home program would add.
+    DirectedSource fragmentText = assemble(result.fragment, options, {}, false);
+    const SourceFacts fragmentFacts = scanSource(fragmentText.assembled.text);
 
     // The vertex stage: the author's file, or with --screen and none the program's own, of the
     // version the fragment is compiled as, so that the two link.
@@ -418,36 +435,26 @@ BuildResult buildProgram(const ShaderFiles& files, const Options& options, Known
     }
 
     // The vertex stage's directives and text, likewise.
-    DirectiveReading vertexDirectives = stageDirectives(result.vertex, false);
-    AssembledSource vertexText =
-        vertexRead ? assemble(result.vertex, vertexDirectives.source, options, {}) : AssembledSource{};
-    const SourceFacts vertexFacts = scanSource(vertexText.text);
+    DirectedSource vertexText = assemble(result.vertex, options, {}, false);
+    const SourceFacts vertexFacts = scanSource(vertexText.assembled.text);
     const std::array<GlslVersion, 2> versions = pairVersions(vertexFacts, fragmentFacts);
 
     // An ES stage's #iUniform uniforms need a precision: such a stage is read again with one.
-    if (versions[1].es && !fragmentDirectives.uniforms.empty()) {
-        fragmentDirectives = stageDirectives(result.fragment, true);
-        fragmentText = assemble(result.fragment, fragmentDirectives.source, options, {});
-    }
-    if (versions[0].es && !vertexDirectives.uniforms.empty()) {
-        vertexDirectives = stageDirectives(result.vertex, true);
-        vertexText = assemble(result.vertex, vertexDirectives.source, options, {});
-    }
-    result.channels = channelsOf(fragmentDirectives, vertexDirectives, options.textures);
-    for (DirectiveReading* reading : {&fragmentDirectives, &vertexDirectives}) {
-        result.annotations.insert(result.annotations.end(), reading->uniforms.begin(), reading->uniforms.end());
-        result.directiveLines.insert(result.directiveLines.end(), reading->problems.begin(), reading->problems.end());
-    }
+    if (versions[1].es && !fragmentText.directives.uniforms.empty())
+        fragmentText = assemble(result.fragment, options, {}, true);
+    if (versions[0].es && !vertexText.directives.uniforms.empty())
+        vertexText = assemble(result.vertex, options, {}, true);
+    takeDirectives(fragmentText.directives, vertexText.directives, options, result);
     PlanContext context;
     for (std::size_t i = 0; i < context.cubeChannels.size(); ++i)
         context.cubeChannels[i] = result.channels[i].setting.cubeMap;
 
-    completeStage(result.fragment, fragmentDirectives.source, std::move(fragmentText), options, ShaderStage::Fragment,
+    completeStage(result.fragment, versions[1].es, std::move(fragmentText.assembled), options, ShaderStage::Fragment,
                   fragmentFacts, versions[1], context, result);
     GlShaderObject fragment = compileStage(FRAGMENT_STAGE.type, result.fragment, knownLogs);
     if (!vertexRead)
         return result;
-    completeStage(result.vertex, vertexDirectives.source, std::move(vertexText), options, ShaderStage::Vertex,
+    completeStage(result.vertex, versions[0].es, std::move(vertexText.assembled), options, ShaderStage::Vertex,
                   vertexFacts, versions[0], context, result);
     GlShaderObject vertex = compileStage(VERTEX_STAGE.type, result.vertex, knownLogs);
 
@@ -537,5 +544,14 @@ std::vector<Diagnostic> buildDiagnostics(const BuildResult& result)
     });
     if (!result.built() && !errorGiven)
         diagnostics.push_back({result.pairPath, 0, 0, Severity::Error, buildProblem(result)});
+    return diagnostics;
+}
+
+// The directives' problems as warnings.
+std::vector<Diagnostic> directiveDiagnostics(const BuildResult& result)
+{
+    std::vector<Diagnostic> diagnostics;
+    for (const DirectiveProblem& problem : result.directiveProblems)
+        diagnostics.push_back({problem.file, problem.line, 0, Severity::Warning, problem.message});
     return diagnostics;
 }

@@ -70,10 +70,13 @@ struct BuildResult {
     // The texture target each --texture sampler wants (0: none), in the order of the settings;
     // set only for a program that linked.
     std::vector<GLenum> samplerTargets;
-    // The directives of the pair's files (the fragment's first): the four channels, the #iUniform
-    // annotations, and one line per problem with them, "file:line: ...".
+    // The directives of the pair's files and the files they include (the fragment's first): the
+    // four channels, the #iUniform annotations, the problems with them, and those problems as the
+    // report's lines, "file:line: ...". The viewer adds to the problems the channel images of
+    // directives that did not load, once it has tried them.
     std::array<ChannelUse, 4> channels;
     std::vector<UniformAnnotation> annotations;
+    std::vector<DirectiveProblem> directiveProblems;
     std::vector<std::string> directiveLines;
     // What the program is fed beyond the classic state; its lines are at the end of settingLines.
     // Planned only for a program that linked.
@@ -135,3 +138,7 @@ std::string buildProblem(const BuildResult& result);
 // wrote: each stage's errors or compiler log (a file not read is one line), then the link's. A
 // failure that left no error in any log gets one line naming the pair, so that none goes unmentioned.
 std::vector<Diagnostic> buildDiagnostics(const BuildResult& result);
+
+// The directives' problems as warnings at the files and lines of their directives, for tools
+// that read diagnostics (tesmorel-render --check): a directive problem never fails a build.
+std::vector<Diagnostic> directiveDiagnostics(const BuildResult& result);

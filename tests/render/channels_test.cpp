@@ -9,6 +9,7 @@
 #include "resources/shader_program.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,39 @@ TEST_F(ChannelsTest, CompileErrorsKeepTheAuthorsLines)
         return line.find("0:3(") != std::string::npos && line.find("undeclaredName") != std::string::npos;
     });
     EXPECT_TRUE(atLineThree) << testing::PrintToString(lines);
+}
+// Directives kept in a shared include file, included twice behind a guard: the channel's image is
+// found beside the include, the uniforms are declared once with their defaults, a problem names the
+// include's own file and line, and a compiler's error after the directive lines is at the include's
+// line.
+TEST_F(ChannelsTest, DirectivesInAnIncludedFile)
+{
+    std::filesystem::create_directories("shaders/lib");
+    writeTextFile("shaders/lib/knobs.glsl", "#ifndef KNOBS\n#define KNOBS\n#iChannel0 \"file://../../tex/green.png\"\n"
+                                            "#iUniform float Gain = 0.4 in {0.0, 1.0}\n"
+                                            "#iUniform float Loud = 2.0 in {0.0, 1.0}\n#endif\n");
+    const std::vector<std::string> lines
+        = draw("include", "#include \"lib/knobs.glsl\"\n#include \"lib/knobs.glsl\"\nvoid main()\n{\n"
+                          "    gl_FragColor = vec4(Gain, texture2D(iChannel0, vec2(0.25, 0.5)).g, Loud * 0.25, 1.0);\n}\n");
+    const std::vector<std::string> expected = {
+        REPORT_HEADER,
+        "shaders/lib/knobs.glsl:5: #iUniform Loud: its default lies outside its range",
+        "Fragment shader Ok",
+        "Vertex shader Ok",
+        "Link Ok",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(colourNear(colour_, {102, 255, 128}));
+
+    restart();
+    writeTextFile("shaders/lib/broken.glsl", "#iUniform float Gain = 0.4\n#iChannel0 \"../../tex/red.png\"\n"
+                                             "float level() { return Gain * undeclaredName; }\n");
+    const std::vector<std::string> broken
+        = draw("include error", "#include \"lib/broken.glsl\"\nvoid main() { gl_FragColor = vec4(level()); }\n");
+    const bool atTheIncludesLine = std::any_of(broken.begin(), broken.end(), [](const std::string& line) {
+        return line.starts_with("shaders/lib/broken.glsl:3:") && line.find("undeclaredName") != std::string::npos;
+    });
+    EXPECT_TRUE(atTheIncludesLine) << testing::PrintToString(broken);
 }
 // A build whose frame outlasts the limit gives way to the last good build, which draws with the
 // channel images of its own build, not those of the build that replaced it.
