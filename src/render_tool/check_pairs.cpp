@@ -87,8 +87,12 @@ bool checkOnePair(const CheckedPair& pair, const Options& options, int& refused)
     const BuildResult& build = buildShaderProgramFrom({});
     refused += build.refusedSettings;
 
+    // The directives' problems come first, as in the report.
+    std::vector<Diagnostic> diagnostics = directiveDiagnostics(build);
+    const std::vector<Diagnostic> built = buildDiagnostics(build);
+    diagnostics.insert(diagnostics.end(), built.begin(), built.end());
     bool warned = false;
-    for (Diagnostic& diagnostic : buildDiagnostics(build)) {
+    for (Diagnostic& diagnostic : diagnostics) {
         if (!diagnostic.passedThrough && diagnostic.severity == Severity::Warning) {
             warned = true;
             // As a compiler told to treat warnings as errors says it.

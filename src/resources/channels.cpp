@@ -64,7 +64,7 @@ std::array<GLfloat, 3> boundImageSize(GLenum target)
 } // namespace
 
 // Makes the channels' textures, samples them as set and hands their sizes to the program.
-void takeChannelTextures(const BuildResult& result, GLhandleARB program)
+std::vector<std::size_t> takeChannelTextures(const BuildResult& result, GLhandleARB program)
 {
     // The images of the channels the program samples or measures, decoded side by side; a
     // channel the program only measures is read as its setting says, a cube map or an image.
@@ -85,7 +85,7 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
         }
     }
     if (images.empty() || glActiveTexture == nullptr)
-        return;
+        return {};
 
     // Made on a channel's own unit where one has one, left with nothing bound after, as the
     // --texture images are; every frame binds its units again.
@@ -94,6 +94,7 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
     if (placed != result.channels.end())
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(placed->unit));
     std::vector<GlTexture> made = makeTextures(images);
+    std::vector<std::size_t> notLoaded;
     std::array<GLfloat, 12> sizes{};
     for (std::size_t m = 0; m < made.size(); ++m) {
         const std::size_t i = imageOf[m];
@@ -101,6 +102,8 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
         glBindTexture(target, made[m].get());
         setSampling(target, result.channels[i].setting);
         const std::array<GLfloat, 3> size = boundImageSize(target);
+        if (size[0] == 0.0f)
+            notLoaded.push_back(i);
         std::copy(size.begin(), size.end(), sizes.begin() + static_cast<long>(3 * i));
         app.channelTextures[i].texture = std::move(made[m]);
     }
@@ -109,9 +112,10 @@ void takeChannelTextures(const BuildResult& result, GLhandleARB program)
 
     // The sizes, for shaders that read them; a channel without an image stays at zero.
     if (sizesLocation < 0)
-        return;
+        return notLoaded;
     const GLhandleARB previous = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
     glUseProgramObjectARB(program);
     glUniform3fvARB(sizesLocation, 4, sizes.data());
     glUseProgramObjectARB(previous);
+    return notLoaded;
 }

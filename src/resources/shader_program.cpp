@@ -82,6 +82,20 @@ bool keepsGoodProgram(const BuildResult& result)
     return app.options->keepGood && !app.keptBuild.time.empty() && result.program && !result.built();
 }
 
+// Adds to the build's directive problems each channel whose image a directive named and that did
+// not load, at its directive's file and line.
+void noteChannelsNotLoaded(const std::vector<std::size_t>& channels, BuildResult& result)
+{
+    for (std::size_t i : channels) {
+        const ChannelUse& channel = result.channels[i];
+        if (channel.fromTextureOption || channel.setting.line == 0)
+            continue;
+        result.directiveProblems.push_back({channel.setting.file, channel.setting.line,
+                                            "#iChannel" + std::to_string(i) + ": could not load image "
+                                                + channel.setting.path});
+    }
+}
+
 // The pair's path without an extension. Both files are read from one place: the path given, the
 // working directory, or the installed data folder when the fragment file is only there.
 std::string pairPath()
@@ -182,9 +196,10 @@ const BuildResult& buildShaderProgramFrom(const PairSources& given)
         app.program = std::move(result.program);
         app.programProven = false;
         ++app.programSerial;
-        // The channels follow the program: its images when it linked, none otherwise.
+        // The channels follow the program: its images when it linked, none otherwise. A
+        // directive's image that did not load is one of its directive's problems.
         if (result.linked)
-            takeChannelTextures(result, app.program.get());
+            noteChannelsNotLoaded(takeChannelTextures(result, app.program.get()), result);
         else
             app.channelTextures = {};
     } else {

@@ -20,6 +20,8 @@
 namespace {
 // The fixture pairs as the renderer names them: relative to shaders/.
 const std::string FIXTURES = "shaders/../tests/gallery/fixtures/";
+// The include file of the pair with directive problems, as the assembly names it.
+const std::string KNOBS = "tests/gallery/fixtures/include/lib/knobs.glsl";
 
 // The lines of a text.
 std::vector<std::string> linesOf(const std::string& text)
@@ -132,6 +134,25 @@ const FormCase FORM_CASES[] = {
      {literal("::error file=" + FIXTURES + "include/missing.fs,line=3::cannot open included file \"noise.glsl\" "
                                            "(No such file or directory)"),
       literal("::error file=" + FIXTURES + "include/missing::") + ".+"}},
+    // The extension's directives, in the pair's file and in a file it includes (twice, guarded):
+    // each problem a warning at its own file and line, a channel's image that does not load too.
+    {"DirectiveProblemsWarn", {"../tests/gallery/fixtures/include/tuned"}, 0, "1 pair: 1 built, 0 failed",
+     {literal(KNOBS + ":5: warning: #iUniform gain: its default lies outside its range"),
+      literal(KNOBS + ":6: warning: #iUniform spread: its minimum exceeds its maximum"),
+      literal(KNOBS + ":7: warning: #iUniform: unknown type 'half'"),
+      literal(FIXTURES + "include/tuned.fs:5: warning: #iUniform: gain is declared twice"),
+      literal(KNOBS + ":8: warning: #iChannel0: could not load image tests/gallery/fixtures/include/lib/stripes.png")}},
+    {"DirectiveProblemsFailWithWerror", {"--werror", "../tests/gallery/fixtures/include/tuned"}, 1,
+     "1 pair: 0 built, 1 failed",
+     {literal(KNOBS + ":5: error: ") + ".+", literal(KNOBS + ":6: error: ") + ".+",
+      literal(KNOBS + ":7: error: ") + ".+", literal(FIXTURES + "include/tuned.fs:5: error: ") + ".+",
+      literal(KNOBS + ":8: error: ") + ".+"}},
+    {"GithubDirectiveProblems", {"--format", "github", "../tests/gallery/fixtures/include/tuned"}, 0,
+     "1 pair: 1 built, 0 failed",
+     {literal("::warning file=" + KNOBS + ",line=5::#iUniform gain: its default lies outside its range"),
+      literal("::warning file=" + KNOBS + ",line=6::") + ".+", literal("::warning file=" + KNOBS + ",line=7::") + ".+",
+      literal("::warning file=" + FIXTURES + "include/tuned.fs,line=5::#iUniform: gain is declared twice"),
+      literal("::warning file=" + KNOBS + ",line=8::#iChannel0: could not load image ") + ".+"}},
     // Pairs written for other programs, which declare or define names for them, build as written.
     {"ThreeJsShaderMaterial", {"--werror", "../tests/gallery/fixtures/conventions/rim"}, 0,
      "1 pair: 1 built, 0 failed", {}},
