@@ -1,6 +1,7 @@
 // A shader pair with 10 #include files: reading its files plainly, assembling both stages and
 // mapping their logs back, and the GL's compile and link of the assembled pair, in one run; and a
 // pair with no include, assembled and compiled, beside the same plain read.
+#include "conventions/directives.h"
 #include "source/assembly.h"
 
 #include <GL/glew.h>
@@ -177,6 +178,22 @@ void BM_AssembleAndMapPair(benchmark::State& state)
     }
 }
 
+// The same with the directives read as the build reads them: each directive-less line of the
+// assembled text looked at for one.
+void BM_AssembleWithDirectivesAndMapPair(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* path : {"shaders/inc.vs", "shaders/inc.fs"}) {
+            const DirectedSource source = assembleWithDirectives({path, readFile(path), {"shaders/lib"}, "", "", ""}, false);
+            if (!source.assembled.ok() || source.assembled.filesRead.size() < 4) {
+                state.SkipWithError("the pair did not assemble");
+                return;
+            }
+            benchmark::DoNotOptimize(mapLog(TYPICAL_LOG, source.assembled.lineMap));
+        }
+    }
+}
+
 // The GL's compile and link of the assembled pair: the build's own cost.
 void BM_CompileLinkAssembledPair(benchmark::State& state)
 {
@@ -251,6 +268,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("Include/ReadFilesPlainly", BM_ReadFilesPlainly)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Include/AssembleAndMapPair", BM_AssembleAndMapPair)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Include/AssembleWithDirectivesAndMapPair", BM_AssembleWithDirectivesAndMapPair)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Include/CompileLinkAssembledPair", BM_CompileLinkAssembledPair)
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("Include/AssembledBuild", BM_AssembledBuild)->Unit(benchmark::kMicrosecond)->UseRealTime();
