@@ -231,10 +231,10 @@ TEST_F(ChannelsTest, CompileErrorsKeepTheAuthorsLines)
     });
     EXPECT_TRUE(atLineThree) << testing::PrintToString(lines);
 }
-// Directives kept in a shared include file, included twice behind a guard: the channel's image is
-// found beside the include, the uniforms are declared once with their defaults, a problem names the
-// include's own file and line, and a compiler's error after the directive lines is at the include's
-// line.
+// Directives kept in a shared include file, included twice behind a guard and by both stages: the
+// channel's image is found beside the include, the uniforms are declared once with their defaults,
+// a problem names the include's own file and line (once for the pair), and a compiler's error after
+// the directive lines is at the include's line.
 TEST_F(ChannelsTest, DirectivesInAnIncludedFile)
 {
     std::filesystem::create_directories("shaders/lib");
@@ -243,7 +243,8 @@ TEST_F(ChannelsTest, DirectivesInAnIncludedFile)
                                             "#iUniform float Loud = 2.0 in {0.0, 1.0}\n#endif\n");
     const std::vector<std::string> lines
         = draw("include", "#include \"lib/knobs.glsl\"\n#include \"lib/knobs.glsl\"\nvoid main()\n{\n"
-                          "    gl_FragColor = vec4(Gain, texture2D(iChannel0, vec2(0.25, 0.5)).g, Loud * 0.25, 1.0);\n}\n");
+                          "    gl_FragColor = vec4(Gain, texture2D(iChannel0, vec2(0.25, 0.5)).g, Loud * 0.25, 1.0);\n}\n",
+               "#include \"lib/knobs.glsl\"\n" + std::string(PLAIN_VERTEX_SHADER));
     const std::vector<std::string> expected = {
         REPORT_HEADER,
         "shaders/lib/knobs.glsl:5: #iUniform Loud: its default lies outside its range",
@@ -253,6 +254,7 @@ TEST_F(ChannelsTest, DirectivesInAnIncludedFile)
     };
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(colourNear(colour_, {102, 255, 128}));
+    EXPECT_EQ(app.lastBuild.annotations.size(), 2u);
 
     restart();
     writeTextFile("shaders/lib/broken.glsl", "#iUniform float Gain = 0.4\n#iChannel0 \"../../tex/red.png\"\n"
