@@ -405,7 +405,7 @@ DirectedSource assembleWithDirectives(const AssemblyInput& input, bool esPrecisi
         const std::size_t end = newline == std::string::npos ? text.size() : newline;
         const std::string_view line = std::string_view(text).substr(start, end - start);
         const LineOrigin& origin = origins[index];
-        const std::size_t first = line.find_first_not_of(" \t");
+        const std::size_t first = line.find_first_not_of(" \t\r\v\f");
         if (origin.file != LineOrigin::ADDED_BY_PROGRAM && first != std::string_view::npos && line[first] == '#') {
             const std::pair<int, int> key{origin.file, origin.line};
             auto known = replacements.find(key);

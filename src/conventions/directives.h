@@ -1,5 +1,6 @@
-// The VS Code Shader Toy extension's directives, read from a source and replaced by lines the GL
-// takes (a uniform declaration, or an empty line), so that the source's line numbers stay:
+// The VS Code Shader Toy extension's directives, read from a source, or from a stage's text with
+// its includes pasted, and replaced by lines the GL takes (a uniform declaration, or an empty
+// line), so that the source's line numbers stay:
 // #iChannelN "file://path" or "path", #iChannelN::WrapMode / ::Filter / ::MinFilter /
 // ::MagFilter / ::Type, and #iUniform annotations. Other #i... directives are stripped.
 #pragma once
