@@ -164,7 +164,7 @@ std::pair<double, double> feedChild(const std::vector<std::string>& command, con
     EncoderProcess child(command);
     bool written = child.started();
     for (int i = 0; i < frames && written; ++i)
-        written = child.write(frame.data(), frame.size());
+        written = child.send(frame.data(), frame.size());
     const bool finished = child.finish();
     const double wall = 1000.0 * secondsSince(start) / frames;
     const double processor = 1000.0 * (childProcessorSeconds() - before) / frames;

@@ -116,7 +116,7 @@ SceneDate renderDate(double seconds)
     return dateOf(sys_days{year{2000} / January / 1}, seconds);
 }
 
-void PointerState::move(float x, float y)
+void PointerState::moveTo(float x, float y)
 {
     pointer = {x, y};
     if (leftDown) {

@@ -23,7 +23,7 @@ SceneDate renderDate(double seconds);
 class PointerState {
 public:
     // The pointer moved (with or without a button held).
-    void move(float x, float y);
+    void moveTo(float x, float y);
     // The left button went down or up at the position.
     void leftButton(bool down, float x, float y);
     // A frame was drawn with the current values: the click's first frame is over.

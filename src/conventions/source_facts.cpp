@@ -88,7 +88,7 @@ public:
     // Whether the lines now read sit under a conditional that tests GL_ES.
     bool underGlEs = false;
 
-    void read(const std::vector<Token>& tokens)
+    void readTokens(const std::vector<Token>& tokens)
     {
         for (std::size_t i = 0; i < tokens.size(); ++i)
             step(tokens, i);
@@ -336,7 +336,7 @@ SourceFacts scanSource(std::string_view source)
             for (bool glEs : conditionals)
                 reader.underGlEs = reader.underGlEs || glEs;
         } else {
-            reader.read(tokenize(line));
+            reader.readTokens(tokenize(line));
         }
         start = end + 1;
     }

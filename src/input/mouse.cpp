@@ -127,7 +127,7 @@ void onMouseDrag(int x, int y)
 {
     updatePointerMotion(x, y);
     const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
-    app.pointer.move(at[0], at[1]);
+    app.pointer.moveTo(at[0], at[1]);
     for (const DragAction& action : DRAG_ACTIONS) {
         if (action.dragCode == app.dragState && (action.onScreen || !app.screen))
             action.apply();
@@ -140,5 +140,5 @@ void onMousePassive(int x, int y)
 {
     updatePointerMotion(x, y);
     const std::array<float, 2> at = pixelsFromBottomLeft(x, y, app.windowHeight);
-    app.pointer.move(at[0], at[1]);
+    app.pointer.moveTo(at[0], at[1]);
 }

@@ -221,7 +221,7 @@ TEST(SceneQuantities, PointerFollowsGlslCanvasAndShadertoyRules)
     for (const PointerStep& step : steps) {
         SCOPED_TRACE(index++);
         switch (step.event) {
-        case PointerStep::Move: pointer.move(step.x, step.y); break;
+        case PointerStep::Move: pointer.moveTo(step.x, step.y); break;
         case PointerStep::Down: pointer.leftButton(true, step.x, step.y); break;
         case PointerStep::Up: pointer.leftButton(false, step.x, step.y); break;
         case PointerStep::Frame: pointer.frameDrawn(); break;

@@ -103,7 +103,7 @@ void EncoderProcess::closeInput()
 }
 
 // Writes all the bytes; a write cut short by a signal goes on where it stopped.
-bool EncoderProcess::write(const unsigned char* bytes, std::size_t size)
+bool EncoderProcess::send(const unsigned char* bytes, std::size_t size)
 {
     while (size > 0 && input_.valid()) {
         const ssize_t written = ::write(input_.get(), bytes, size);

@@ -27,7 +27,7 @@ public:
 
     // Writes all the bytes to the child's input; false once the child no longer reads (it
     // failed or was killed) or the write fails otherwise.
-    bool write(const unsigned char* bytes, std::size_t size);
+    bool send(const unsigned char* bytes, std::size_t size);
 
     // Closes the child's input and waits for it to end; true when it exited with status 0.
     bool finish();

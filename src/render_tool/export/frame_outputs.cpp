@@ -141,7 +141,7 @@ public:
     bool write(int, const std::vector<unsigned char>& frame, std::string& problem) override
     {
         if (video_.takesYuv420) {
-            if (encoder_->write(frame.data(), frame.size()))
+            if (encoder_->send(frame.data(), frame.size()))
                 return true;
             problem = "ffmpeg stopped reading frames";
             return false;
@@ -150,7 +150,7 @@ public:
         const std::size_t rowBytes = static_cast<std::size_t>(format_.width) * PIXEL_BYTES;
         for (int y = 0; y < format_.height; ++y)
             std::memcpy(&rows_[rowBytes * y], &rgb[rowBytes * (format_.height - 1 - y)], rowBytes);
-        if (encoder_->write(rows_.data(), rows_.size()))
+        if (encoder_->send(rows_.data(), rows_.size()))
             return true;
         problem = "ffmpeg stopped reading frames";
         return false;
