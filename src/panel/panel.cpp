@@ -418,8 +418,8 @@ bool keepPanelPixels(const std::vector<WindowRect>& windows)
 
 // The pixels the latest panel frame left, put back where they were, as they stand: a blit, which
 // llvmpipe draws as one rectangle of nearest fetches without a blend (it never takes its plain
-// memory copy for the window's buffer, whatever the texture's format), a third of what ImGui's
-// layers cost it. The frame enables no scissor test, which would cut the blit.
+// memory copy for the window's buffer, whatever the texture's format), less than half of what
+// ImGui's layers cost it. The frame enables no scissor test, which would cut the blit.
 void putBackPanelPixels()
 {
     // Each rectangle read from its own framebuffer into the window's back buffer, which is read
