@@ -53,13 +53,24 @@ double median(std::vector<double> values)
     return *middle;
 }
 
+double mean(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (const double value : values)
+        sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
 // What one frame cost: real milliseconds, and CPU milliseconds of the viewer's thread and of the
 // whole process (llvmpipe's rasteriser threads too, which a loaded machine delays but does not
-// make busier).
+// make busier); and whether ImGui drew the panel in it (else its pixels were put back).
 struct FrameSpent {
     double real = 0.0;
     double thread = 0.0;
     double process = 0.0;
+    bool panelDrawn = false;
 };
 
 // One frame drawn in the way and waited for.
@@ -69,15 +80,21 @@ FrameSpent timedFrame(PanelWay way)
     const double real = secondsOn(CLOCK_MONOTONIC);
     const double thread = secondsOn(CLOCK_THREAD_CPUTIME_ID);
     const double process = secondsOn(CLOCK_PROCESS_CPUTIME_ID);
+    const double drawnAt = app.panelRedraw.drawnAt;
     (way == PanelWay::None ? displayFrame : displayFrameWithPanel)();
     glFinish();
     return {1000.0 * (secondsOn(CLOCK_MONOTONIC) - real), 1000.0 * (secondsOn(CLOCK_THREAD_CPUTIME_ID) - thread),
-            1000.0 * (secondsOn(CLOCK_PROCESS_CPUTIME_ID) - process)};
+            1000.0 * (secondsOn(CLOCK_PROCESS_CPUTIME_ID) - process), app.panelRedraw.drawnAt != drawnAt};
 }
 
 // Each iteration draws a frame without the panel, one with it closed and one with it open, in
 // turns; the counters are the medians of each way and of each frame's difference from the frame
-// without the panel beside it: real time, CPU of the viewer's thread, CPU of the process.
+// without the panel beside it (real time, CPU of the viewer's thread, CPU of the process), and the
+// means of those differences (*_added_mean_*): ImGui draws the panel only in some frames, the
+// others put its pixels back, and what it costs is its cost per frame on average. The open frames
+// ImGui drew are also counted apart (open_drawn_added_*, and their share, open_drawn_share). The
+// panel's refresh runs on the clock, and every third frame here is open: ImGui draws a larger share
+// of these frames than of a viewer's that stays open.
 void panelFramesInTurns(benchmark::State& state)
 {
     app.objectIndex = 0;
@@ -91,6 +108,7 @@ void panelFramesInTurns(benchmark::State& state)
     // from the frame without the panel.
     std::array<std::array<std::vector<double>, 3>, 3> spent;
     std::array<std::array<std::vector<double>, 3>, 3> added;
+    std::array<std::vector<double>, 3> addedDrawn;
     for (auto _ : state) {
         std::array<FrameSpent, 3> frame{};
         for (std::size_t way = 0; way < 3; ++way)
@@ -101,6 +119,8 @@ void panelFramesInTurns(benchmark::State& state)
             for (std::size_t measure = 0; measure < 3; ++measure) {
                 spent[way][measure].push_back(figures[measure]);
                 added[way][measure].push_back(figures[measure] - bare[measure]);
+                if (ways[way] == PanelWay::Open && frame[way].panelDrawn)
+                    addedDrawn[measure].push_back(figures[measure] - bare[measure]);
             }
         }
     }
@@ -108,10 +128,16 @@ void panelFramesInTurns(benchmark::State& state)
     for (std::size_t way = 0; way < 3; ++way) {
         for (std::size_t measure = 0; measure < 3; ++measure) {
             state.counters[std::string(names[way]) + measures[measure]] = median(spent[way][measure]);
-            if (way > 0)
-                state.counters[std::string(names[way]) + "_added" + measures[measure]] = median(added[way][measure]);
+            if (way == 0)
+                continue;
+            state.counters[std::string(names[way]) + "_added" + measures[measure]] = median(added[way][measure]);
+            state.counters[std::string(names[way]) + "_added_mean" + measures[measure]] = mean(added[way][measure]);
         }
     }
+    for (std::size_t measure = 0; measure < 3; ++measure)
+        state.counters[std::string("open_drawn_added") + measures[measure]] = median(addedDrawn[measure]);
+    state.counters["open_drawn_share"] = static_cast<double>(addedDrawn[0].size())
+        / static_cast<double>(std::max<std::size_t>(added[2][0].size(), 1));
     app.panelShown = true;
 }
 } // namespace

@@ -64,6 +64,10 @@ void forgetGlObjects()
     app.texture2D.release();
     app.cubeMapTexture.release();
     app.frameCost.forget();
+    for (PanelPixels& pixels : app.panelPixels) {
+        pixels.texture.release();
+        pixels.framebuffer.release();
+    }
     for (AuthorTexture& texture : app.authorTextures) {
         texture.texture2D.release();
         texture.cubeMap.release();

@@ -1,6 +1,7 @@
 // The one program-wide record of the viewer's state: every handler reads and writes it directly.
 #pragma once
 
+#include "app/panel_redraw.h"
 #include "shader_build/build.h"
 #include "conventions/scene.h"
 #include "conventions/shader_path.h"
@@ -48,6 +49,17 @@ struct KeptBuild {
     GlProgram program;
     FeedPlan feed;
     std::array<ChannelTexture, 4> channels;
+};
+
+// A rectangle of the panel's pixels as its latest frame left them (window pixels from the bottom
+// left), kept in a texture of its size that a framebuffer of its own reads.
+struct PanelPixels {
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    GlTexture texture;
+    GlFramebuffer framebuffer;
 };
 
 struct AppState {
@@ -139,6 +151,8 @@ struct AppState {
     KeptBuild keptBuild;
     bool programProven = false;
     std::uint64_t programSerial = 0;
+    // A number that changes with each build, failed or not.
+    std::uint64_t buildSerial = 0;
 
     // The viewer's frame drawn and not yet shown: whether there is one, the program it was drawn
     // with, and whether it has outlasted the frame limit.
@@ -170,6 +184,10 @@ struct AppState {
     std::vector<int> panelKeyReleases;
     std::vector<int> panelKeyReleasesDue;
     int panelModifiersAfterRelease = 0;
+    // When ImGui last drew the panel and what came since, and the pixels it left there, one
+    // rectangle per window (the panel, the last good build's mark); the frames between put them back.
+    PanelRedraw panelRedraw;
+    std::array<PanelPixels, 2> panelPixels;
     // The #iUniform annotations and the problems with them of the build whose program is in use.
     std::vector<UniformAnnotation> annotations;
     std::vector<std::string> annotationProblems;

@@ -21,3 +21,10 @@ void BufferKind::destroy(Name name)
     if (name != 0 && glDeleteBuffers != nullptr)
         glDeleteBuffers(1, &name);
 }
+
+// A framebuffer object: its name freed, and unbound wherever it was bound.
+void FramebufferKind::destroy(Name name)
+{
+    if (name != 0 && glDeleteFramebuffers != nullptr)
+        glDeleteFramebuffers(1, &name);
+}

@@ -20,6 +20,10 @@ struct BufferKind {
     using Name = GLuint;
     static void destroy(Name name);
 };
+struct FramebufferKind {
+    using Name = GLuint;
+    static void destroy(Name name);
+};
 
 // One GL object of a kind: owned alone, moved but never copied; 0 holds nothing.
 template <typename Kind>
@@ -60,3 +64,5 @@ using GlProgram = GlObject<ShaderObjectKind>;
 using GlTexture = GlObject<TextureKind>;
 // A buffer object, such as the one a uniform block reads.
 using GlBuffer = GlObject<BufferKind>;
+// A framebuffer object, such as one that reads a texture.
+using GlFramebuffer = GlObject<FramebufferKind>;

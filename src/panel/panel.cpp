@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +38,26 @@ const ImVec4 KEPT_COLOUR(1.0f, 0.85f, 0.2f, 1.0f);
 constexpr int SPECIAL_KEY_BASE = 256;
 
 bool panelStarted = false;
+
+// A window as ImGui drew it, window pixels from the top left.
+struct WindowRect {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+// Seconds on the clock the panel's redraw rule reads.
+double panelClock()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// An input event reached the panel: it is drawn at the frames that follow.
+void panelInput()
+{
+    app.panelRedraw.inputAt = panelClock();
+}
 
 // The font atlas made now rather than at the first frame, and sampled at its nearest texel: ImGui
 // puts its glyphs on whole pixels, so the picture is the same, and llvmpipe's nearest sampling costs
@@ -66,6 +88,11 @@ void startPanel()
     // A drag in the panel's body is no move of it: only its title bar moves it.
     ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
+    // Opaque windows: the pixels a panel frame leaves, put back at the frames between, hold nothing
+    // of the picture under them.
+    ImGuiStyle& style = ImGui::GetStyle();
+    for (const ImGuiCol colour : {ImGuiCol_WindowBg, ImGuiCol_PopupBg, ImGuiCol_TitleBgCollapsed})
+        style.Colors[colour].w = 1.0f;
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     sampleAtlasAtNearestTexel();
@@ -221,8 +248,9 @@ void drawCostSection()
                      FLT_MAX, ImVec2(ImGui::GetContentRegionAvail().x, GRAPH_HEIGHT));
 }
 
-// The mark on the picture while it is the last good build's, at its bottom-right corner.
-void drawKeptMark()
+// The mark on the picture while it is the last good build's, at its bottom-right corner; where it
+// stands.
+WindowRect drawKeptMark()
 {
     constexpr ImGuiWindowFlags MARK_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs
         | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -231,11 +259,14 @@ void drawKeptMark()
                             ImGuiCond_Always, ImVec2(1.0f, 1.0f));
     ImGui::Begin("##kept", nullptr, MARK_FLAGS);
     ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.keptBuild.time.c_str());
+    const ImVec2 corner = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
     ImGui::End();
+    return {corner.x, corner.y, corner.x + size.x, corner.y + size.y};
 }
 
-// The panel's window; its place on the screen is kept for the pointer's handlers.
-void drawPanelWindow()
+// The panel's window; its place on the screen is kept for the pointer's handlers, and returned.
+WindowRect drawPanelWindow()
 {
     // Sized to its sections at a fixed width (the wrapped lines need one): llvmpipe's work for the
     // panel is mostly its window's blended pixels, so a tall empty window would cost for nothing.
@@ -255,6 +286,7 @@ void drawPanelWindow()
     app.panelRight = corner.x + size.x;
     app.panelBottom = corner.y + size.y;
     ImGui::End();
+    return {app.panelLeft, app.panelTop, app.panelRight, app.panelBottom};
 }
 
 // The key releases due, handed to ImGui before a frame starts (never within one, which would
@@ -293,26 +325,149 @@ int modifierOf(int specialKey)
     return 0;
 }
 
-// The panel and the mark over the picture, drawn by ImGui's fixed-function backend: no program, no
-// texture but its own on unit 0, an untouched texture matrix.
+// Whether ImGui, at the frame just made, is in the midst of something the next frame shows: an
+// item under the pointer or held, a pop-up open, a field typed in, a key release it has yet to
+// see, a value moved.
+bool panelBusy()
+{
+    return ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() || ImGui::GetIO().WantTextInput
+        || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || !app.panelKeyReleases.empty()
+        || !app.panelKeyReleasesDue.empty() || app.valuesChanged;
+}
+
+// Whether the GL can keep the panel's pixels: framebuffer objects and their blits.
+bool pixelsCanBeKept()
+{
+    return glGenFramebuffers != nullptr && glBlitFramebuffer != nullptr && glFramebufferTexture2D != nullptr
+        && glCheckFramebufferStatus != nullptr;
+}
+
+// The holder made ready for a rectangle of this size: a texture of that size, which its
+// framebuffer draws into and reads; false when the GL did not make one.
+bool preparePixels(PanelPixels& pixels, GLsizei width, GLsizei height)
+{
+    if (pixels.texture && pixels.width == width && pixels.height == height)
+        return true;
+    pixels.width = pixels.height = 0;
+    GLuint name = 0;
+    if (!pixels.framebuffer) {
+        glGenFramebuffers(1, &name);
+        pixels.framebuffer = GlFramebuffer(name);
+    }
+    glGenTextures(1, &name);
+    pixels.texture = GlTexture(name);
+
+    // The texture, the window's layout of bytes, on unit 0, whose binding is given back after.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, pixels.texture.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+
+    // The framebuffer that reads and draws it; the window's own bound again after.
+    glBindFramebuffer(GL_FRAMEBUFFER, pixels.framebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pixels.texture.get(), 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        pixels.texture = GlTexture();
+        return false;
+    }
+    pixels.width = width;
+    pixels.height = height;
+    return true;
+}
+
+// The windows just drawn read from the back buffer, each into a holder of its own; false when they
+// could not be (the panel is then drawn at every frame).
+bool keepPanelPixels(const std::vector<WindowRect>& windows)
+{
+    if (!pixelsCanBeKept())
+        return false;
+    for (std::size_t i = 0; i < app.panelPixels.size(); ++i) {
+        PanelPixels& pixels = app.panelPixels[i];
+        // The window's whole pixels inside the drawing area, from the bottom left.
+        GLint left = 0, right = 0, bottom = 0, top = 0;
+        if (i < windows.size()) {
+            const WindowRect& window = windows[i];
+            left = std::max(0, static_cast<GLint>(std::floor(window.left)));
+            right = std::min(app.windowWidth, static_cast<GLint>(std::ceil(window.right)));
+            bottom = std::max(0, app.windowHeight - static_cast<GLint>(std::ceil(window.bottom)));
+            top = std::min(app.windowHeight, app.windowHeight - static_cast<GLint>(std::floor(window.top)));
+        }
+        if (right <= left || top <= bottom) {
+            pixels.left = pixels.bottom = 0;
+            pixels.width = pixels.height = 0;
+            pixels.texture = GlTexture();
+            continue;
+        }
+        if (!preparePixels(pixels, right - left, top - bottom))
+            return false;
+        pixels.left = left;
+        pixels.bottom = bottom;
+
+        // The rectangle copied as it stands, from the back buffer into the texture.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pixels.framebuffer.get());
+        glBlitFramebuffer(left, bottom, right, top, 0, 0, pixels.width, pixels.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    }
+    return true;
+}
+
+// The pixels the latest panel frame left, put back where they were, as they stand: a blit, which
+// llvmpipe draws as one rectangle of nearest fetches without a blend (it never takes its plain
+// memory copy for the window's buffer, whatever the texture's format), less than half of what
+// ImGui's layers cost it. The frame enables no scissor test, which would cut the blit.
+void putBackPanelPixels()
+{
+    // Each rectangle read from its own framebuffer into the window's back buffer, which is read
+    // again after.
+    for (const PanelPixels& pixels : app.panelPixels) {
+        if (!pixels.texture)
+            continue;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pixels.framebuffer.get());
+        glBlitFramebuffer(0, 0, pixels.width, pixels.height, pixels.left, pixels.bottom, pixels.left + pixels.width,
+                          pixels.bottom + pixels.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+// The panel and the mark over the picture: drawn by ImGui's fixed-function backend (no program, no
+// texture but its own on unit 0, an untouched texture matrix) at a frame where they can look
+// different from the pixels they left, else those pixels put back.
 void drawOverlay()
 {
     const bool shown = app.panelShown;
     const bool marked = app.keptBuild.showing;
-    if (!shown) {
+    if (!shown)
         app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
-        if (!marked) {
-            releaseKeys();
-            return;
-        }
+    if (!shown && !marked) {
+        releaseKeys();
+        return;
     }
+    PanelLook look;
+    look.windowWidth = app.windowWidth;
+    look.windowHeight = app.windowHeight;
+    look.panelShown = shown;
+    look.markShown = marked;
+    look.buildSerial = app.buildSerial;
+    look.programSerial = app.programSerial;
+    const double now = panelClock();
+    if (!panelFrameDue(app.panelRedraw, look, now)) {
+        putBackPanelPixels();
+        return;
+    }
+
     releaseKeys();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
+    std::vector<WindowRect> windows;
     if (shown)
-        drawPanelWindow();
+        windows.push_back(drawPanelWindow());
     if (marked)
-        drawKeptMark();
+        windows.push_back(drawKeptMark());
     ImGui::Render();
 
     // The scene's program and textures put aside for the backend, which knows none of them.
@@ -328,6 +483,13 @@ void drawOverlay()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+
+    // What the frames until the next panel frame put back.
+    PanelRedraw& redraw = app.panelRedraw;
+    redraw.drawn = look;
+    redraw.drawnAt = now;
+    redraw.busy = panelBusy();
+    redraw.pixelsKept = keepPanelPixels(windows);
 }
 
 // Whether a window point is over the panel as last drawn.
@@ -368,6 +530,7 @@ const struct PanelKey {
 
 void onPanelKey(unsigned char key, int x, int y)
 {
+    panelInput();
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     if (!panelTakesKeys())
         onKey(key, x, y);
@@ -377,12 +540,14 @@ void onPanelKey(unsigned char key, int x, int y)
 // never be down for it (Escape or Enter in a field), so the release waits for the next frame.
 void onPanelKeyUp(unsigned char key, int, int)
 {
+    panelInput();
     app.panelKeyReleases.push_back(key);
     app.panelModifiersAfterRelease = glutGetModifiers();
 }
 
 void onPanelSpecialKey(int key, int x, int y)
 {
+    panelInput();
     for (const PanelKey& entry : PANEL_KEYS) {
         if (entry.key == key) {
             entry.action();
@@ -396,6 +561,7 @@ void onPanelSpecialKey(int key, int x, int y)
 
 void onPanelSpecialKeyUp(int key, int, int)
 {
+    panelInput();
     app.panelKeyReleases.push_back(SPECIAL_KEY_BASE + key);
     app.panelModifiersAfterRelease = glutGetModifiers() & ~modifierOf(key);
 }
@@ -403,6 +569,7 @@ void onPanelSpecialKeyUp(int key, int, int)
 // A press over the panel, and its release, are the panel's; the viewer sees every other.
 void onPanelMouseButton(int button, int state, int x, int y)
 {
+    panelInput();
     // The modifiers held at a press, which the GLUT backend reads only at key events: Ctrl and a
     // click turn a slider into a text field.
     const int modifiers = glutGetModifiers();
@@ -424,6 +591,7 @@ void onPanelMouseButton(int button, int state, int x, int y)
 // The wheel scrolls the panel over it; elsewhere it reaches the viewer as the buttons it is.
 void onPanelWheel(int wheel, int direction, int x, int y)
 {
+    panelInput();
     ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
     if (panelTakesPointer(x, y))
         return;
@@ -432,8 +600,12 @@ void onPanelWheel(int wheel, int direction, int x, int y)
     onMouseButton(button, GLUT_UP, x, y);
 }
 
+// A drag or a motion shows on the panel only over it (an item highlighted) or from a press on it;
+// leaving an item is seen because the panel is drawn while one is under the pointer.
 void onPanelDrag(int x, int y)
 {
+    if (app.pressOnPanel || overPanel(x, y))
+        panelInput();
     ImGui_ImplGLUT_MotionFunc(x, y);
     if (!app.pressOnPanel)
         onMouseDrag(x, y);
@@ -441,6 +613,8 @@ void onPanelDrag(int x, int y)
 
 void onPanelPassive(int x, int y)
 {
+    if (overPanel(x, y))
+        panelInput();
     ImGui_ImplGLUT_MotionFunc(x, y);
     if (!overPanel(x, y))
         onMousePassive(x, y);

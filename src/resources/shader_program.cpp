@@ -166,6 +166,7 @@ void buildShaderProgram()
 const BuildResult& buildShaderProgramFrom(const PairSources& given)
 {
     BuildResult result = buildProgram(currentShaderFiles(), *app.options, app.knownLogs, given);
+    ++app.buildSerial;
     printBuildReport(result);
     // Beside a viewer that rebuilds on save, the build's remarks in the form editors jump from.
     if (app.options->watch) {

@@ -41,6 +41,7 @@ void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 void ShaderObjectKind::destroy(Name) {}
 void TextureKind::destroy(Name) {}
 void BufferKind::destroy(Name) {}
+void FramebufferKind::destroy(Name) {}
 
 // Counts the shader rebuilds; building a real program needs a GL context.
 void buildShaderProgram()

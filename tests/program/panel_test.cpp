@@ -22,6 +22,9 @@ constexpr int PANEL_RIGHT = 388;
 constexpr int PANEL_BOTTOM = 206;
 // The part of the window right of the panel.
 constexpr int RIGHT_PART = 400;
+// The bottom of the rows above the frame cost's graph with a value or none: they change only when
+// something happens to the panel.
+constexpr int ABOVE_GRAPH = 125;
 
 // Whether two pictures differ in a column range.
 bool differIn(const Image& a, const Image& b, int left, int right, int top = 0, int bottom = START_HEIGHT)
@@ -42,6 +45,11 @@ bool differIn(const Image& a, const Image& b, int left, int right, int top = 0, 
 bool differInPanel(const Image& a, const Image& b)
 {
     return differIn(a, b, PANEL_LEFT, PANEL_RIGHT, PANEL_TOP, PANEL_BOTTOM);
+}
+
+bool differAboveGraph(const Image& a, const Image& b)
+{
+    return differIn(a, b, PANEL_LEFT, PANEL_RIGHT, PANEL_TOP, ABOVE_GRAPH);
 }
 
 // The --uniform lines printed from a given line on, sorted: the GL lists a program's uniforms in its
@@ -226,6 +234,57 @@ TEST_F(PanelTest, FiveHundredValuesScrollAndAOnePixelWindowSurvives)
     std::this_thread::sleep_for(SETTLE_TIME);
     ASSERT_TRUE(viewer_->running()) << viewer_->exitDescription();
     ASSERT_NO_FATAL_FAILURE(input({"windowsize", windowId(), std::to_string(START_WIDTH), std::to_string(START_HEIGHT)}));
-    EXPECT_TRUE(waitForPicture(drawsInMiddle));
+    // The list's panel covers the middle, opaque: the object is looked for right of it.
+    EXPECT_TRUE(waitForPicture([](const Image& image) { return !isBackground(image.at(500, 240)); }));
     EXPECT_TRUE(viewer_->running()) << viewer_->exitDescription();
+}
+
+// ImGui draws the panel only when it can look different; the frames between put its pixels back.
+// Over a picture that changes every frame they stay the panel's, opaque, with nothing of the
+// picture in them; a value dragged shows in them once the pointer has left; hidden and shown
+// again, the panel is as it was.
+TEST_F(PanelTest, ThePanelsPixelsStayOverAnAnimatedPictureAndFollowItsValues)
+{
+    ASSERT_TRUE(scratch_.write("shaders/pulse.vs", flatVertexShader()));
+    ASSERT_TRUE(scratch_.write("shaders/pulse.fs", "#version 120\nuniform float Gain = 0.5;\nuniform float Time;\n"
+                                                   "void main()\n{\n    gl_FragColor = vec4(Gain, fract(Time), 0.0, 1.0);\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startViewer({PANEL, "pulse"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    // Pictures a third of a second apart, for two seconds: the picture moves, the panel stays.
+    const auto shots = [&] {
+        std::vector<Image> images;
+        for (int i = 0; i < 6; ++i) {
+            images.push_back(shot());
+            std::this_thread::sleep_for(std::chrono::milliseconds(330));
+        }
+        return images;
+    };
+    const auto panelStays = [&](const std::vector<Image>& images) {
+        bool pictureMoved = false;
+        for (std::size_t i = 1; i < images.size(); ++i) {
+            EXPECT_FALSE(differAboveGraph(images[0], images[i])) << "the panel changed in picture " << i;
+            pictureMoved = pictureMoved || differIn(images[0], images[i], RIGHT_PART, START_WIDTH);
+        }
+        EXPECT_TRUE(pictureMoved) << "the picture did not change";
+    };
+    const std::vector<Image> before = shots();
+    panelStays(before);
+    keepShot(before.back(), "animated");
+
+    // Gain's slider, the first row of the values, dragged to the right; the pointer then leaves.
+    ASSERT_NO_FATAL_FAILURE(input({"mousemove", "--window", windowId(), "130", "107", "mousedown", "1", "sleep", "0.2",
+                                   "mousemove", "--window", windowId(), "300", "107", "sleep", "0.2", "mouseup", "1",
+                                   "mousemove", "--window", windowId(), "520", "420"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    const std::vector<Image> dragged = shots();
+    EXPECT_TRUE(differAboveGraph(before.back(), dragged[0])) << "the dragged value does not show";
+    panelStays(dragged);
+    keepShot(dragged.back(), "dragged");
+
+    ASSERT_NO_FATAL_FAILURE(pressKeys({"F2"}));
+    EXPECT_TRUE(waitForPicture([&](const Image& image) { return differAboveGraph(image, dragged[0]); }))
+        << "F2 did not hide the panel";
+    ASSERT_NO_FATAL_FAILURE(pressKeys({"F2"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_FALSE(differAboveGraph(shot(), dragged[0])) << "shown again, the panel is not as it was";
 }
