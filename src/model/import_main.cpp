@@ -146,6 +146,11 @@ private:
 // for nothing), within a quarter of the address space the helper may take.
 std::size_t heapToWarm(const std::string& path, std::uint64_t addressSpace)
 {
+    // AddressSanitizer's allocator keeps freed memory aside rather than serving it again: a heap
+    // warmed there would not be the one the import takes.
+#ifdef __SANITIZE_ADDRESS__
+    return 0;
+#endif
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return 0;
