@@ -22,11 +22,14 @@ public:
     }
 
     // The key's number: the one it got when first seen, else the next one.
-    std::uint32_t numberOf(const Key& key)
+    std::uint32_t numberOf(const Key& key) { return numberOf(key, hashOf(key)); }
+
+    // The same, given the key's hashOf.
+    std::uint32_t numberOf(const Key& key, std::uint64_t hash)
     {
         if ((keys_.size() + 1) * 2 > slots_.size())
             resize(slots_.size() * 2);
-        std::size_t slot = slotOf(key);
+        std::size_t slot = slotOf(hash);
         for (;;) {
             const std::uint32_t held = slots_[slot];
             if (held == EMPTY) {
@@ -43,6 +46,21 @@ public:
     // How many distinct keys there are.
     std::size_t size() const { return keys_.size(); }
 
+    // The hash the table places the key by: equal keys have equal hashes. Its low bits can split
+    // keys between tables: a slot is the top bits of a multiply of the whole hash, which keys
+    // sharing a low bit spread over as well as any.
+    static std::uint64_t hashOf(const Key& key)
+    {
+        // Two words at a time, each step a multiply and a fold of the high bits into the low.
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < WORDS; i += 2) {
+            const std::uint64_t high = i + 1 < WORDS ? std::uint64_t{key[i + 1]} << 32 : 0;
+            hash = (hash ^ key[i] ^ high) * MULTIPLIER;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
 private:
     static constexpr std::uint32_t EMPTY = 0xffffffffu;
     static constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull; // 2^64 over the golden ratio
@@ -57,18 +75,8 @@ private:
         return difference == 0;
     }
 
-    std::size_t slotOf(const Key& key) const
-    {
-        // Two words at a time, each step a multiply and a fold of the high bits into the low; the
-        // slot is the top bits of a last multiply, which depend on every bit below them.
-        std::uint64_t hash = 0;
-        for (std::size_t i = 0; i < WORDS; i += 2) {
-            const std::uint64_t high = i + 1 < WORDS ? std::uint64_t{key[i + 1]} << 32 : 0;
-            hash = (hash ^ key[i] ^ high) * MULTIPLIER;
-            hash ^= hash >> 32;
-        }
-        return static_cast<std::size_t>((hash * MULTIPLIER) >> shift_);
-    }
+    // The slot is the top bits of a last multiply of the hash, which depend on every bit below them.
+    std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>((hash * MULTIPLIER) >> shift_); }
 
     // Makes the table at least the size, a power of two, and places the keys there again.
     void resize(std::size_t atLeast)
@@ -81,7 +89,7 @@ private:
         }
         slots_.assign(capacity, EMPTY);
         for (std::size_t k = 0; k < keys_.size(); ++k) {
-            std::size_t slot = slotOf(keys_[k]);
+            std::size_t slot = slotOf(hashOf(keys_[k]));
             while (slots_[slot] != EMPTY)
                 slot = (slot + 1) & (capacity - 1);
             slots_[slot] = static_cast<std::uint32_t>(k);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -286,7 +287,8 @@ std::string readProblem(const Assimp::Importer& importer, const std::string& pat
 }
 } // namespace
 
-bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem)
+bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem,
+                 LibraryScene afterwards)
 {
     model = ModelData{};
     problem = openProblem(path);
@@ -303,11 +305,11 @@ bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData&
     }
 
     const LastComplaint complaint;
-    Assimp::Importer importer;
-    importer.SetIOHandler(new RegularFilesOnly);
-    const aiScene* scene = importer.ReadFile(path, IMPORT_STEPS);
+    auto importer = std::make_unique<Assimp::Importer>();
+    importer->SetIOHandler(new RegularFilesOnly);
+    const aiScene* scene = importer->ReadFile(path, IMPORT_STEPS);
     if (scene == nullptr || scene->mRootNode == nullptr) {
-        problem = readProblem(importer, path);
+        problem = readProblem(*importer, path);
         return false;
     }
 
@@ -352,5 +354,7 @@ bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData&
         problem = "too big for memory: " + describeBytes(size.bytes()) + " could not be set aside for it";
         return false;
     }
+    if (afterwards == LibraryScene::LEFT)
+        (void)importer.release(); // the process's end takes it back
     return true;
 }

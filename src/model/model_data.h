@@ -49,12 +49,18 @@ std::string sizeProblem(const ModelSize& size, std::uint64_t memoryBudget);
 // process's address space is limited.
 std::uint64_t modelMemoryBudget();
 
+// What becomes of the model library's own scene once importModel has the arrays: freed, or left
+// in memory for the end of the process to take back (a helper that ends as soon as it has replied
+// need not spend the time freeing it first).
+enum class LibraryScene { FREED, LEFT };
+
 // Reads the file with the model library: every mesh's triangles, placed by the transforms of the
 // nodes that use it, with smooth normals made where the file has none and the first texture-
 // coordinate set (else 0). Points and lines are left out. False with a one-line reason when the
 // file cannot be read, has no triangles, or is too big for memoryBudget (the file itself larger
 // than half of it, or the model as sizeProblem finds it).
-bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem);
+bool importModel(const std::string& path, std::uint64_t memoryBudget, ModelData& model, std::string& problem,
+                 LibraryScene scene = LibraryScene::FREED);
 
 // Reads the model file as importModel does, but in a helper process (tesmorel-import) that runs
 // the model library in a sandbox under limits on its memory and wall time (20 s, or what

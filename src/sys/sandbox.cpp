@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -31,7 +32,7 @@ const int KILLING[] = {
     SCMP_SYS(socket),  SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind),    SCMP_SYS(listen),
     SCMP_SYS(accept),  SCMP_SYS(accept4),    SCMP_SYS(sendto),  SCMP_SYS(sendmsg), SCMP_SYS(recvfrom),
     SCMP_SYS(recvmsg), SCMP_SYS(execve),     SCMP_SYS(execveat), SCMP_SYS(ptrace), SCMP_SYS(fork),
-    SCMP_SYS(vfork),   SCMP_SYS(clone),      SCMP_SYS(clone3),  SCMP_SYS(process_vm_readv),
+    SCMP_SYS(vfork),   SCMP_SYS(process_vm_readv),
     SCMP_SYS(process_vm_writev), SCMP_SYS(kill), SCMP_SYS(mount), SCMP_SYS(unshare), SCMP_SYS(setns),
 };
 
@@ -91,14 +92,31 @@ std::string makeRuleset(const std::string& folder, FileDescriptor& ruleset)
 
 // The rules of the system-call filter, added to the libseccomp context; false when one was
 // refused.
-bool addFilterRules(scmp_filter_ctx filter, bool readsFolder)
+bool addFilterRules(scmp_filter_ctx filter, const SandboxRules& rules)
 {
+    const bool readsFolder = !rules.readableFolder.empty();
     bool good = true;
     // A rule whose action is the default one is refused by the library: a sanitized build, whose
     // forbidden calls fail as the rest do, adds none for them.
     if (!SANITIZED)
         for (int call : KILLING)
             good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0) == 0;
+    // A new process ends the helper; a thread of its own, where the rules let it have one, shares
+    // its memory and its sandbox. clone3 passes its flags in memory the filter cannot read: it
+    // fails as unknown, and the C library falls back on clone, whose flags the filter reads.
+    if (rules.threads) {
+        if (!SANITIZED)
+            good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(clone), 1,
+                                            SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0;
+        good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                                        SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
+        good = good && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+        for (int call : {SCMP_SYS(set_robust_list), SCMP_SYS(rseq)})
+            good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+    } else if (!SANITIZED) {
+        good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(clone), 0) == 0;
+        good = good && seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(clone3), 0) == 0;
+    }
     for (int call : ALLOWED)
         good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
     // Memory may be mapped and protected, never made executable: no code arrives after start-up.
@@ -122,7 +140,7 @@ bool addFilterRules(scmp_filter_ctx filter, bool readsFolder)
 
 // The system-call filter as the kernel's program, the very one libseccomp would load; empty on
 // success. libseccomp writes it to a descriptor only, here one in memory.
-std::string compileFilter(bool readsFolder, std::vector<sock_filter>& program)
+std::string compileFilter(const SandboxRules& rules, std::vector<sock_filter>& program)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (filter == nullptr)
@@ -131,7 +149,7 @@ std::string compileFilter(bool readsFolder, std::vector<sock_filter>& program)
     // over every call number when it installs it, and again on every call. The same rules either
     // way, so a library that cannot is only slower.
     seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
-    bool good = addFilterRules(filter, readsFolder);
+    bool good = addFilterRules(filter, rules);
     const FileDescriptor memory(memfd_create("system-call filter", MFD_CLOEXEC));
     good = good && memory.valid() && seccomp_export_bpf(filter, memory.get()) == 0;
     seccomp_release(filter);
@@ -155,7 +173,7 @@ PreparedSandbox::PreparedSandbox(const SandboxRules& rules)
 {
     problem_ = makeRuleset(SANITIZED ? std::string("/") : rules.readableFolder, ruleset_);
     if (problem_.empty())
-        problem_ = compileFilter(!rules.readableFolder.empty(), filter_);
+        problem_ = compileFilter(rules, filter_);
 }
 
 std::string PreparedSandbox::enter()

@@ -25,6 +25,8 @@ struct SandboxRules {
     // The folder whose files (and those of its subfolders) may be opened for reading; empty: no
     // file may be opened at all. Nothing may ever be written but the descriptors already open.
     std::string readableFolder;
+    // Whether the helper may start threads of its own (a new process it may never start).
+    bool threads = false;
 };
 
 // A sandbox made ready before the processes that enter it exist: the Landlock ruleset and the
@@ -38,7 +40,7 @@ public:
     const std::string& problem() const { return problem_; }
 
     // Enters the sandbox for the rest of this process's life. Sockets, exec, ptrace and new
-    // processes end the process with SIGSYS; other system calls not on the list fail with EPERM;
+    // processes end the process with SIGSYS (and new threads, unless the rules allow them); other system calls not on the list fail with EPERM;
     // files open for reading only, and only under the rules' readableFolder where the kernel has
     // Landlock (without it the system-call list alone holds). Empty on success, else why the
     // sandbox could not be entered (the helper must not go on then). The ruleset's descriptor is

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace {
@@ -118,6 +120,68 @@ TEST_P(ModelFormat, ReadsTheCubeWithOutwardNormals)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelFormat, ::testing::ValuesIn(FORMATS),
                          [](const auto& named) { return std::string(named.param.extension); });
+
+// A large mesh, welded on two threads, comes out bit for bit as a plain weld numbering the
+// vertices in the order they are first seen makes it: the same kept vertices in the same order,
+// the same indices, -0 taken for 0; a mesh before it in the model stays as it was.
+TEST(ModelWeld, ALargeMeshWeldsAsAPlainFirstSeenNumbering)
+{
+    constexpr std::size_t DISTINCT = 30000, CORNERS = 3 * 70000;
+    ModelData model;
+    // A triangle of another mesh first, so that the welded mesh starts past vertex 0.
+    model.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    model.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    model.texCoords = std::vector<float>(6, 0.5f);
+    model.indices = {0, 1, 2};
+    model.meshes.push_back({0, 3, 0, 2});
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (std::size_t c = 0; c < CORNERS; ++c) {
+        const std::uint32_t pick = next() % DISTINCT;
+        // Every tenth vertex of the pool is written with -0 half the time, which is the same vertex.
+        const float zero = pick % 10 == 0 && (next() & 1) != 0 ? -0.0f : 0.0f;
+        const float x = static_cast<float>(pick % 173), y = static_cast<float>(pick / 173);
+        model.positions.insert(model.positions.end(), {x, y, zero});
+        model.normals.insert(model.normals.end(), {zero, static_cast<float>(pick % 3), 1.0f});
+        model.texCoords.push_back(static_cast<float>(pick % 7) * 0.25f);
+        model.texCoords.push_back(zero);
+        model.indices.push_back(static_cast<std::uint32_t>(3 + c));
+    }
+    ModelData::Mesh mesh{3, CORNERS, 3, static_cast<std::uint32_t>(3 + CORNERS - 1)};
+
+    // The plain weld: each vertex's bits, -0 as 0, numbered by a map as first seen.
+    ModelData expected = model;
+    expected.positions.resize(9);
+    expected.normals.resize(9);
+    expected.texCoords.resize(6);
+    std::map<std::array<std::uint32_t, 8>, std::uint32_t> numbers;
+    for (std::size_t v = 3; v < 3 + CORNERS; ++v) {
+        const float values[8] = {model.positions[v * 3] + 0.0f, model.positions[v * 3 + 1] + 0.0f,
+                                 model.positions[v * 3 + 2] + 0.0f, model.normals[v * 3] + 0.0f,
+                                 model.normals[v * 3 + 1] + 0.0f, model.normals[v * 3 + 2] + 0.0f,
+                                 model.texCoords[v * 2] + 0.0f, model.texCoords[v * 2 + 1] + 0.0f};
+        std::array<std::uint32_t, 8> bits;
+        std::memcpy(bits.data(), values, sizeof values);
+        const auto [at, added] = numbers.emplace(bits, static_cast<std::uint32_t>(3 + numbers.size()));
+        if (added) {
+            expected.positions.insert(expected.positions.end(), &model.positions[v * 3], &model.positions[v * 3 + 3]);
+            expected.normals.insert(expected.normals.end(), &model.normals[v * 3], &model.normals[v * 3 + 3]);
+            expected.texCoords.insert(expected.texCoords.end(), &model.texCoords[v * 2], &model.texCoords[v * 2 + 2]);
+        }
+        expected.indices[v] = at->second;
+    }
+    ASSERT_GT(numbers.size(), DISTINCT * 9 / 10); // nearly every vertex of the pool, each repeated
+
+    weldVertices(model, mesh);
+    EXPECT_EQ(mesh.lastVertex, 3 + numbers.size() - 1);
+    EXPECT_EQ(model.indices, expected.indices);
+    const auto sameBits = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    EXPECT_TRUE(sameBits(model.positions, expected.positions));
+    EXPECT_TRUE(sameBits(model.normals, expected.normals));
+    EXPECT_TRUE(sameBits(model.texCoords, expected.texCoords));
+}
 
 // A file's own normals and texture coordinates are kept as they are, not smoothed or zeroed.
 TEST(ModelImport, KeepsTheFilesNormalsAndTextureCoordinates)

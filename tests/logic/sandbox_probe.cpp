@@ -1,6 +1,6 @@
 // A helper built for the sandbox tests: it takes a decoding helper's command line, enters the
 // sandbox that helper enters, then tries what the file it was given says (open or write a file,
-// make a socket, run a program) and replies, in the helper's own protocol, with what became of it.
+// make a socket, run a program, start a thread or a process) and replies, in the helper's own protocol, with what became of it.
 // Built twice: as an image decoder and, with SANDBOX_PROBE_MODEL, as a model importer.
 #include "decode/protocol.h"
 #include "model/import_protocol.h"
@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 // The reason as a refusal of the helper's protocol.
@@ -51,6 +53,18 @@ std::string attempt(const std::string& action, const std::string& target)
     } else if (action == "exec") {
         char* const argv[] = {const_cast<char*>(target.c_str()), nullptr};
         execv(target.c_str(), argv);
+    } else if (action == "thread") {
+        try {
+            int ran = -1;
+            std::thread([&ran] { ran = 0; }).join();
+            result = ran;
+        } catch (const std::system_error& error) {
+            errno = error.code().value();
+        }
+    } else if (action == "fork") {
+        result = fork();
+        if (result == 0)
+            _exit(0);
     }
     return result >= 0 ? "done: " + action : action + " failed: " + std::strerror(errno);
 }
@@ -67,7 +81,7 @@ int main(int argc, char** argv)
     file >> action >> target;
     file.close();
 #ifdef SANDBOX_PROBE_MODEL
-    const std::string problem = enterSandbox({folderOf(path)});
+    const std::string problem = enterSandbox({folderOf(path), true});
 #else
     const std::string problem = enterSandbox({});
 #endif

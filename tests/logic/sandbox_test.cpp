@@ -70,6 +70,8 @@ TEST_F(SandboxTest, ImageDecoderOpensWritesConnectsAndRunsNothing)
         {"write a file", "write", written},
         {"make a socket", "socket", "-"},
         {"run a program", "exec", "/bin/true"},
+        {"start a thread", "thread", "-"},
+        {"start a process", "fork", "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -90,7 +92,7 @@ TEST_F(SandboxTest, ImageDecoderOpensWritesConnectsAndRunsNothing)
 }
 
 // A model importer reads its model's folder and nothing else, writes nothing, and has neither
-// sockets nor programs.
+// sockets, programs nor processes; threads of its own it may start.
 TEST_F(SandboxTest, ModelImporterReadsItsFolderOnly)
 {
     setModelImporter(SANDBOX_PROBE_MODEL);
@@ -106,6 +108,8 @@ TEST_F(SandboxTest, ModelImporterReadsItsFolderOnly)
         {"write beside the model", "write", written, "write failed: Operation not permitted"},
         {"make a socket", "socket", "-", SANITIZED ? "socket failed: Operation not permitted" : MODEL_STOPPED},
         {"run a program", "exec", "/bin/true", SANITIZED ? "exec failed: Operation not permitted" : MODEL_STOPPED},
+        {"start a thread of its own", "thread", "-", "done: thread"},
+        {"start a process", "fork", "-", SANITIZED ? "fork failed: Operation not permitted" : MODEL_STOPPED},
     };
     if (!landlock)
         std::cout << "This kernel has no Landlock: only the system-call filter is in force.\n";
