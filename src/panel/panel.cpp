@@ -517,10 +517,9 @@ PanelWindowFrame placePanelWindow(const ImDrawData& drawn, const ImDrawList* mar
     if (right <= left || bottom <= top)
         return frame;
 
-    // The picture around a pop-up, read from the back buffer.
-    if (!copyIntoPixels(app.panelBackground, left, app.windowHeight - bottom, beyond ? right : left,
-                        app.windowHeight - top))
-        return frame;
+    // The picture around a pop-up, read from the back buffer; where the GL made no texture for it,
+    // the subwindow holds there what it held.
+    copyIntoPixels(app.panelBackground, left, app.windowHeight - bottom, beyond ? right : left, app.windowHeight - top);
     frame.due = true;
     frame.left = left;
     frame.top = top;
@@ -892,9 +891,10 @@ void openPanelWindow()
     if (!pixelsCanBeKept())
         return;
     const int viewer = glutGetWindow();
+    const int contextOption = glutGet(GLUT_RENDERING_CONTEXT);
     glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
     const int window = glutCreateSubWindow(viewer, static_cast<int>(PANEL_MARGIN), static_cast<int>(PANEL_MARGIN), 1, 1);
-    glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
+    glutSetOption(GLUT_RENDERING_CONTEXT, contextOption);
     const GLuint font = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID));
     if (glIsTexture(font) != GL_TRUE) {
         glutDestroyWindow(window);
