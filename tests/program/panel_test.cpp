@@ -105,7 +105,8 @@ TEST_F(PanelTest, F2TogglesItAndClosedThePictureIsTheOneWithoutIt)
     EXPECT_EQ(viewer_->outputLines().size(), HELP_LINE_COUNT + CLEAN_REPORT.size()) << viewer_->standardOutput();
 }
 
-// A left drag over the panel turns nothing; the same drag beside it orbits the camera.
+// A left drag over the panel, or from it out onto the picture, turns nothing; the same drag beside
+// it orbits the camera.
 TEST_F(PanelTest, ADragOverThePanelDoesNotOrbitTheCamera)
 {
     ASSERT_NO_FATAL_FAILURE(startViewer({PANEL, FLAT_SHADER}));
@@ -121,6 +122,12 @@ TEST_F(PanelTest, ADragOverThePanelDoesNotOrbitTheCamera)
     const Image afterPanelDrag = shot();
     EXPECT_FALSE(differIn(before, afterPanelDrag, RIGHT_PART, START_WIDTH)) << "a drag over the panel moved the view";
     keepShot(afterPanelDrag, "after-panel-drag");
+    // From the panel out onto the picture: the drag stays the panel's where it goes.
+    ASSERT_NO_FATAL_FAILURE(input({"mousemove", "--window", windowId(), "150", "104", "mousedown", "1", "mousemove",
+                                   "--window", windowId(), "330", "150", "mousemove", "--window", windowId(), "520",
+                                   "260", "mouseup", "1"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_FALSE(differIn(before, shot(), RIGHT_PART, START_WIDTH)) << "a drag from the panel out of it moved the view";
 
     ASSERT_NO_FATAL_FAILURE(drag(500, 240));
     EXPECT_TRUE(waitForPicture([&](const Image& image) { return differIn(before, image, RIGHT_PART, START_WIDTH); }))
