@@ -7,23 +7,44 @@
 #include "panel/panel.h"
 #include "render/render.h"
 
+#include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
 // The three ways a frame is drawn: without --panel, with it closed (F2), with it open.
 enum class PanelWay { None, Closed, Open };
 
+// Open frames with GLUT's events handled between them, as the viewer's loop does, until X has
+// placed and sized the panel's subwindow and shown it: its first frames only ask for that. The
+// timed frames handle no events, as before; the subwindow stays shown at the closed frames, which
+// set the panel's toggle and not the window (F2 would hide it and have X expose it again at every
+// open frame): what the viewer's window draws for them is the same.
+void settlePanelWindow()
+{
+    app.panelShown = true;
+    for (int round = 0; round < 30; ++round) {
+        displayFrameWithPanel();
+        glFinish();
+        glutMainLoopEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void panelFrames(benchmark::State& state, PanelWay way)
 {
     app.objectIndex = 0;
     app.panelShown = way == PanelWay::Open;
     void (*frame)() = way == PanelWay::None ? displayFrame : displayFrameWithPanel;
+    if (way == PanelWay::Open)
+        settlePanelWindow();
     // Untimed frames first: the GL compiles its code at a first draw, ImGui lays its window out.
     for (int i = 0; i < 3; ++i)
         frame();
@@ -100,6 +121,7 @@ void panelFramesInTurns(benchmark::State& state)
     app.objectIndex = 0;
     const PanelWay ways[] = {PanelWay::None, PanelWay::Closed, PanelWay::Open};
     const char* names[] = {"none", "closed", "open"};
+    settlePanelWindow();
     for (int i = 0; i < 3; ++i) {
         for (PanelWay way : ways)
             timedFrame(way);

@@ -39,13 +39,16 @@ constexpr int SPECIAL_KEY_BASE = 256;
 
 bool panelStarted = false;
 
-// A window as ImGui drew it, window pixels from the top left.
+// A window as ImGui drew it, window pixels from the top left, and the draw list it was drawn into.
 struct WindowRect {
     float left = 0.0f;
     float top = 0.0f;
     float right = 0.0f;
     float bottom = 0.0f;
+    ImDrawList* list = nullptr;
 };
+
+void openPanelWindow();
 
 // Seconds on the clock the panel's redraw rule reads.
 double panelClock()
@@ -98,6 +101,7 @@ void startPanel()
     sampleAtlasAtNearestTexel();
     ImGui_ImplGLUT_ReshapeFunc(app.windowWidth, app.windowHeight);
     app.frameCost.start();
+    openPanelWindow();
 }
 
 // What the program holds in a uniform's element: its initializer's value, else 0.
@@ -261,8 +265,9 @@ WindowRect drawKeptMark()
     ImGui::TextColored(KEPT_COLOUR, "Last good build (from %s)", app.keptBuild.time.c_str());
     const ImVec2 corner = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
+    ImDrawList* list = ImGui::GetWindowDrawList();
     ImGui::End();
-    return {corner.x, corner.y, corner.x + size.x, corner.y + size.y};
+    return {corner.x, corner.y, corner.x + size.x, corner.y + size.y, list};
 }
 
 // The panel's window; its place on the screen is kept for the pointer's handlers, and returned.
@@ -285,8 +290,9 @@ WindowRect drawPanelWindow()
     app.panelTop = corner.y;
     app.panelRight = corner.x + size.x;
     app.panelBottom = corner.y + size.y;
+    ImDrawList* list = ImGui::GetWindowDrawList();
     ImGui::End();
-    return {app.panelLeft, app.panelTop, app.panelRight, app.panelBottom};
+    return {app.panelLeft, app.panelTop, app.panelRight, app.panelBottom, list};
 }
 
 // The key releases due, handed to ImGui before a frame starts (never within one, which would
@@ -380,14 +386,35 @@ bool preparePixels(PanelPixels& pixels, GLsizei width, GLsizei height)
     return true;
 }
 
-// The windows just drawn read from the back buffer, each into a holder of its own; false when they
-// could not be (the panel is then drawn at every frame).
+// A rectangle of the back buffer (window pixels from the bottom left) copied into the holder; an
+// empty rectangle empties it. False when the GL did not make its texture.
+bool copyIntoPixels(PanelPixels& pixels, GLint left, GLint bottom, GLint right, GLint top)
+{
+    if (right <= left || top <= bottom) {
+        pixels.left = pixels.bottom = 0;
+        pixels.width = pixels.height = 0;
+        pixels.texture = GlTexture();
+        return true;
+    }
+    if (!preparePixels(pixels, right - left, top - bottom))
+        return false;
+    pixels.left = left;
+    pixels.bottom = bottom;
+
+    // The rectangle copied as it stands, from the back buffer into the texture.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pixels.framebuffer.get());
+    glBlitFramebuffer(left, bottom, right, top, 0, 0, pixels.width, pixels.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    return true;
+}
+
+// The windows just drawn read from the back buffer, each into a holder of its own (a window with
+// no place, an empty one); false when they could not be (the panel is then drawn at every frame).
 bool keepPanelPixels(const std::vector<WindowRect>& windows)
 {
     if (!pixelsCanBeKept())
         return false;
     for (std::size_t i = 0; i < app.panelPixels.size(); ++i) {
-        PanelPixels& pixels = app.panelPixels[i];
         // The window's whole pixels inside the drawing area, from the bottom left.
         GLint left = 0, right = 0, bottom = 0, top = 0;
         if (i < windows.size()) {
@@ -397,21 +424,8 @@ bool keepPanelPixels(const std::vector<WindowRect>& windows)
             bottom = std::max(0, app.windowHeight - static_cast<GLint>(std::ceil(window.bottom)));
             top = std::min(app.windowHeight, app.windowHeight - static_cast<GLint>(std::floor(window.top)));
         }
-        if (right <= left || top <= bottom) {
-            pixels.left = pixels.bottom = 0;
-            pixels.width = pixels.height = 0;
-            pixels.texture = GlTexture();
-            continue;
-        }
-        if (!preparePixels(pixels, right - left, top - bottom))
+        if (!copyIntoPixels(app.panelPixels[i], left, bottom, right, top))
             return false;
-        pixels.left = left;
-        pixels.bottom = bottom;
-
-        // The rectangle copied as it stands, from the back buffer into the texture.
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pixels.framebuffer.get());
-        glBlitFramebuffer(left, bottom, right, top, 0, 0, pixels.width, pixels.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     }
     return true;
 }
@@ -434,10 +448,132 @@ void putBackPanelPixels()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
+// ImGui's draw data cut down to some of its lists, placed at a rectangle of the viewer's window
+// (window pixels from the top left): the backend's projection and clip rectangles fall there.
+ImDrawData drawDataOf(const ImDrawData& drawn, std::vector<ImDrawList*>& lists, const ImVec2& place, const ImVec2& size)
+{
+    ImDrawData data = drawn;
+    data.CmdLists = lists.data();
+    data.CmdListsCount = static_cast<int>(lists.size());
+    data.DisplayPos = place;
+    data.DisplaySize = size;
+    return data;
+}
+
+// The panel's part of a panel frame, drawn in its subwindow after the viewer's window is swapped:
+// the draw lists (every one but the mark's) and the rectangle of the viewer's window they cover,
+// window pixels from the top left.
+struct PanelWindowFrame {
+    bool due = false;
+    std::vector<ImDrawList*> lists;
+    GLint left = 0;
+    GLint top = 0;
+    GLint width = 0;
+    GLint height = 0;
+};
+
+// Where the panel's lists go in its subwindow: what they cover, the panel's window and a pop-up or
+// a tooltip beside it, as their vertices within their clip rectangles bound them in the drawing
+// area. Around a pop-up the picture under the rectangle is read from the back buffer now, before
+// the swap, for the subwindow to hold.
+PanelWindowFrame placePanelWindow(const ImDrawData& drawn, const ImDrawList* mark, const WindowRect& panel)
+{
+    PanelWindowFrame frame;
+    WindowRect covered{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int i = 0; i < drawn.CmdListsCount; ++i) {
+        ImDrawList* list = drawn.CmdLists[i];
+        if (list == mark)
+            continue;
+        frame.lists.push_back(list);
+        // A command's vertices within its clip rectangle, which for a window's frame is the whole
+        // display: the window's own rectangle is where its vertices are.
+        for (const ImDrawCmd& command : list->CmdBuffer) {
+            if (command.ClipRect.z <= command.ClipRect.x || command.ClipRect.w <= command.ClipRect.y)
+                continue;
+            for (unsigned int element = 0; element < command.ElemCount; ++element) {
+                const ImDrawIdx index = list->IdxBuffer[static_cast<int>(command.IdxOffset + element)];
+                const ImVec2 point = list->VtxBuffer[static_cast<int>(command.VtxOffset + index)].pos;
+                const float x = std::clamp(point.x, command.ClipRect.x, command.ClipRect.z);
+                const float y = std::clamp(point.y, command.ClipRect.y, command.ClipRect.w);
+                covered.left = std::min(covered.left, x);
+                covered.top = std::min(covered.top, y);
+                covered.right = std::max(covered.right, x);
+                covered.bottom = std::max(covered.bottom, y);
+            }
+        }
+    }
+    if (covered.right <= covered.left || covered.bottom <= covered.top)
+        return frame;
+    // Beyond the panel's window by more than the half pixel of its edges' smoothing: a pop-up or a
+    // tooltip beside it. Else the subwindow is the panel's window, which is opaque.
+    const bool beyond = covered.left < panel.left - 1.0f || covered.top < panel.top - 1.0f
+        || covered.right > panel.right + 1.0f || covered.bottom > panel.bottom + 1.0f;
+    if (!beyond)
+        covered = panel;
+    const GLint left = std::max(0, static_cast<GLint>(std::floor(covered.left)));
+    const GLint top = std::max(0, static_cast<GLint>(std::floor(covered.top)));
+    const GLint right = std::min(app.windowWidth, static_cast<GLint>(std::ceil(covered.right)));
+    const GLint bottom = std::min(app.windowHeight, static_cast<GLint>(std::ceil(covered.bottom)));
+    if (right <= left || bottom <= top)
+        return frame;
+
+    // The picture around a pop-up, read from the back buffer; where the GL made no texture for it,
+    // the subwindow holds there what it held.
+    copyIntoPixels(app.panelBackground, left, app.windowHeight - bottom, beyond ? right : left, app.windowHeight - top);
+    frame.due = true;
+    frame.left = left;
+    frame.top = top;
+    frame.width = right - left;
+    frame.height = bottom - top;
+    return frame;
+}
+
+// The panel drawn in its subwindow and swapped there, the viewer's window current again after;
+// false while the subwindow is not yet the size of the frame's rectangle (GLUT moves and resizes it
+// between frames, and X reports the size to its reshape handler): the next frame draws it again.
+// Drawn after the viewer's window is swapped: its back buffer is not left for another drawable
+// with a frame in it.
+bool drawInPanelWindow(PanelWindowFrame& frame)
+{
+    // The subwindow current, moved and sized to the rectangle where it is not yet.
+    glutSetWindow(app.panelWindow);
+    if (frame.left != app.panelWindowLeft || frame.top != app.panelWindowTop) {
+        glutPositionWindow(frame.left, frame.top);
+        app.panelWindowLeft = frame.left;
+        app.panelWindowTop = frame.top;
+    }
+    if (frame.width != app.panelWindowAskedWidth || frame.height != app.panelWindowAskedHeight) {
+        glutReshapeWindow(frame.width, frame.height);
+        app.panelWindowAskedWidth = frame.width;
+        app.panelWindowAskedHeight = frame.height;
+    }
+    const bool sized = app.panelWindowWidth == frame.width && app.panelWindowHeight == frame.height;
+    if (sized) {
+        // The picture around a pop-up, read from its holder into the subwindow's back buffer.
+        if (app.panelBackground.texture) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, app.panelBackground.framebuffer.get());
+            glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
+        // ImGui's lists over it, laid out in the viewer's window: the draw data placed at the subwindow.
+        ImDrawData data = drawDataOf(*ImGui::GetDrawData(), frame.lists,
+                                     ImVec2(static_cast<float>(frame.left), static_cast<float>(frame.top)),
+                                     ImVec2(static_cast<float>(frame.width), static_cast<float>(frame.height)));
+        ImGui_ImplOpenGL2_RenderDrawData(&data);
+        glutSwapBuffers();
+    }
+
+    // The viewer's window current again.
+    glutSetWindow(app.viewerWindow);
+    return sized;
+}
+
 // The panel and the mark over the picture: drawn by ImGui's fixed-function backend (no program, no
 // texture but its own on unit 0, an untouched texture matrix) at a frame where they can look
-// different from the pixels they left, else those pixels put back.
-void drawOverlay()
+// different from the pixels they left, else those pixels put back. With a subwindow, the panel's
+// part is left for it (see PanelWindowFrame).
+PanelWindowFrame drawOverlay()
 {
     const bool shown = app.panelShown;
     const bool marked = app.keptBuild.showing;
@@ -445,7 +581,7 @@ void drawOverlay()
         app.panelLeft = app.panelTop = app.panelRight = app.panelBottom = 0.0f;
     if (!shown && !marked) {
         releaseKeys();
-        return;
+        return {};
     }
     PanelLook look;
     look.windowWidth = app.windowWidth;
@@ -457,7 +593,7 @@ void drawOverlay()
     const double now = panelClock();
     if (!panelFrameDue(app.panelRedraw, look, now)) {
         putBackPanelPixels();
-        return;
+        return {};
     }
 
     releaseKeys();
@@ -482,14 +618,33 @@ void drawOverlay()
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+
+    // Without a subwindow, the panel and the mark over the picture, both kept to be put back.
+    PanelRedraw& redraw = app.panelRedraw;
+    PanelWindowFrame panelWindowFrame;
+    if (app.panelWindow == 0) {
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        redraw.pixelsKept = keepPanelPixels(windows);
+    } else {
+        // The panel left for its subwindow, which X keeps; the mark over the picture, kept to be
+        // put back.
+        const WindowRect mark = marked ? windows.back() : WindowRect();
+        if (shown)
+            panelWindowFrame = placePanelWindow(*ImGui::GetDrawData(), mark.list, windows.front());
+        std::vector<ImDrawList*> markList;
+        if (mark.list != nullptr)
+            markList.push_back(mark.list);
+        ImDrawData markData = drawDataOf(*ImGui::GetDrawData(), markList, ImVec2(0.0f, 0.0f),
+                                               ImGui::GetIO().DisplaySize);
+        ImGui_ImplOpenGL2_RenderDrawData(&markData);
+        redraw.pixelsKept = keepPanelPixels({WindowRect(), mark});
+    }
 
     // What the frames until the next panel frame put back.
-    PanelRedraw& redraw = app.panelRedraw;
     redraw.drawn = look;
     redraw.drawnAt = now;
     redraw.busy = panelBusy();
-    redraw.pixelsKept = keepPanelPixels(windows);
+    return panelWindowFrame;
 }
 
 // Whether a window point is over the panel as last drawn.
@@ -514,9 +669,23 @@ bool panelTakesKeys()
     return app.panelShown && ImGui::GetIO().WantCaptureKeyboard;
 }
 
+// Shows or hides the panel's subwindow, if it has one, as the panel shows.
+void showPanelWindow()
+{
+    if (app.panelWindow == 0)
+        return;
+    glutSetWindow(app.panelWindow);
+    if (app.panelShown)
+        glutShowWindow();
+    else
+        glutHideWindow();
+    glutSetWindow(app.viewerWindow);
+}
+
 void togglePanel()
 {
     app.panelShown = !app.panelShown;
+    showPanelWindow();
 }
 
 // The panel's own keys, which work whatever has the focus.
@@ -626,6 +795,131 @@ void onPanelReshape(int width, int height)
         ImGui_ImplGLUT_ReshapeFunc(width, height);
     onReshape(width, height);
 }
+
+// The panel's subwindow's events: at the viewer's window's coordinates, with the viewer's window
+// current again (a handler that draws or reads draws in it), handed to the handlers the viewer's
+// window calls, so that the panel and the viewer share them as they do there.
+int viewerX(int x)
+{
+    return x + app.panelWindowLeft;
+}
+
+int viewerY(int y)
+{
+    return y + app.panelWindowTop;
+}
+
+void onPanelWindowMouseButton(int button, int state, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelMouseButton(button, state, viewerX(x), viewerY(y));
+}
+
+void onPanelWindowWheel(int wheel, int direction, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelWheel(wheel, direction, viewerX(x), viewerY(y));
+}
+
+void onPanelWindowDrag(int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelDrag(viewerX(x), viewerY(y));
+}
+
+void onPanelWindowPassive(int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelPassive(viewerX(x), viewerY(y));
+}
+
+void onPanelWindowKey(unsigned char key, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelKey(key, viewerX(x), viewerY(y));
+}
+
+void onPanelWindowKeyUp(unsigned char key, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelKeyUp(key, viewerX(x), viewerY(y));
+}
+
+void onPanelWindowSpecialKey(int key, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelSpecialKey(key, viewerX(x), viewerY(y));
+}
+
+void onPanelWindowSpecialKeyUp(int key, int x, int y)
+{
+    glutSetWindow(app.viewerWindow);
+    onPanelSpecialKeyUp(key, viewerX(x), viewerY(y));
+}
+
+// The pointer came or left: what is under it is seen at the next panel frame.
+void onPanelWindowEntry(int)
+{
+    glutSetWindow(app.viewerWindow);
+    panelInput();
+}
+
+// X shows the subwindow, or asks for its pixels again: the next frame draws them.
+void onPanelWindowExposed()
+{
+    glutSetWindow(app.viewerWindow);
+    app.panelRedraw.pixelsKept = false;
+    glutPostRedisplay();
+}
+
+// X gave the subwindow a size; the viewport is left alone, the viewer's window's in the one context.
+void onPanelWindowReshape(int width, int height)
+{
+    glutSetWindow(app.viewerWindow);
+    app.panelWindowWidth = width;
+    app.panelWindowHeight = height;
+    app.panelRedraw.pixelsKept = false;
+    glutPostRedisplay();
+}
+
+// The panel's subwindow, made once with the viewer's window current and drawing with its GL
+// context, so that ImGui's font texture and backend work in both; none when this GLUT makes it a
+// context of its own, or the GL cannot copy the picture around a pop-up: the panel is then drawn
+// in the viewer's window, its pixels put back at the frames between.
+void openPanelWindow()
+{
+    if (!pixelsCanBeKept())
+        return;
+    const int viewer = glutGetWindow();
+    const int contextOption = glutGet(GLUT_RENDERING_CONTEXT);
+    glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
+    const int window = glutCreateSubWindow(viewer, static_cast<int>(PANEL_MARGIN), static_cast<int>(PANEL_MARGIN), 1, 1);
+    glutSetOption(GLUT_RENDERING_CONTEXT, contextOption);
+    const GLuint font = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID));
+    if (glIsTexture(font) != GL_TRUE) {
+        glutDestroyWindow(window);
+        glutSetWindow(viewer);
+        return;
+    }
+    glutDisplayFunc(onPanelWindowExposed);
+    glutReshapeFunc(onPanelWindowReshape);
+    glutMouseFunc(onPanelWindowMouseButton);
+    glutMouseWheelFunc(onPanelWindowWheel);
+    glutMotionFunc(onPanelWindowDrag);
+    glutPassiveMotionFunc(onPanelWindowPassive);
+    glutKeyboardFunc(onPanelWindowKey);
+    glutKeyboardUpFunc(onPanelWindowKeyUp);
+    glutSpecialFunc(onPanelWindowSpecialKey);
+    glutSpecialUpFunc(onPanelWindowSpecialKeyUp);
+    glutEntryFunc(onPanelWindowEntry);
+    app.viewerWindow = viewer;
+    app.panelWindow = window;
+    app.panelWindowLeft = app.panelWindowTop = static_cast<std::int32_t>(PANEL_MARGIN);
+    app.panelWindowAskedWidth = app.panelWindowAskedHeight = 1;
+    app.panelWindowWidth = app.panelWindowHeight = 1;
+    glutSetWindow(viewer);
+    showPanelWindow();
+}
 } // namespace
 
 // The start-up once, the values, the scene between the frame cost's marks, the panel, the swap.
@@ -640,8 +934,10 @@ void displayFrameWithPanel()
     drawScene();
     app.frameCost.frameSubmitted();
 
-    drawOverlay();
+    PanelWindowFrame panelWindowFrame = drawOverlay();
     glutSwapBuffers();
+    if (panelWindowFrame.due && !drawInPanelWindow(panelWindowFrame))
+        app.panelRedraw.pixelsKept = false;
 
     // The frames whose fences signalled, and what a rebuild did once its program has drawn enough.
     app.frameCost.poll();

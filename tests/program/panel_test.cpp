@@ -1,6 +1,7 @@
 // --panel: F2 shows and hides it, closed the picture is the one without it; the pointer over it
 // and the keys typed into it stay its own; F3 prints the shader's own values as options, kept
-// across a rebuild and set on the program; a rebuild's frame cost is said; odd sizes survive.
+// across a rebuild and set on the program; a rebuild's frame cost is said; odd sizes survive; a
+// pop-up beside the panel shows whole.
 #include "console_text.h"
 #include "help_text.h"
 #include "viewer_test.h"
@@ -104,7 +105,8 @@ TEST_F(PanelTest, F2TogglesItAndClosedThePictureIsTheOneWithoutIt)
     EXPECT_EQ(viewer_->outputLines().size(), HELP_LINE_COUNT + CLEAN_REPORT.size()) << viewer_->standardOutput();
 }
 
-// A left drag over the panel turns nothing; the same drag beside it orbits the camera.
+// A left drag over the panel, or from it out onto the picture, turns nothing; the same drag beside
+// it orbits the camera.
 TEST_F(PanelTest, ADragOverThePanelDoesNotOrbitTheCamera)
 {
     ASSERT_NO_FATAL_FAILURE(startViewer({PANEL, FLAT_SHADER}));
@@ -120,6 +122,12 @@ TEST_F(PanelTest, ADragOverThePanelDoesNotOrbitTheCamera)
     const Image afterPanelDrag = shot();
     EXPECT_FALSE(differIn(before, afterPanelDrag, RIGHT_PART, START_WIDTH)) << "a drag over the panel moved the view";
     keepShot(afterPanelDrag, "after-panel-drag");
+    // From the panel out onto the picture: the drag stays the panel's where it goes.
+    ASSERT_NO_FATAL_FAILURE(input({"mousemove", "--window", windowId(), "150", "104", "mousedown", "1", "mousemove",
+                                   "--window", windowId(), "330", "150", "mousemove", "--window", windowId(), "520",
+                                   "260", "mouseup", "1"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    EXPECT_FALSE(differIn(before, shot(), RIGHT_PART, START_WIDTH)) << "a drag from the panel out of it moved the view";
 
     ASSERT_NO_FATAL_FAILURE(drag(500, 240));
     EXPECT_TRUE(waitForPicture([&](const Image& image) { return differIn(before, image, RIGHT_PART, START_WIDTH); }))
@@ -287,4 +295,37 @@ TEST_F(PanelTest, ThePanelsPixelsStayOverAnAnimatedPictureAndFollowItsValues)
     ASSERT_NO_FATAL_FAILURE(pressKeys({"F2"}));
     std::this_thread::sleep_for(SETTLE_TIME);
     EXPECT_FALSE(differAboveGraph(shot(), dragged[0])) << "shown again, the panel is not as it was";
+}
+
+// A pop-up beside the panel, a colour picker, shows whole over the picture, with the picture around
+// it and between it and the panel; a press beside it closes it and the picture is there again.
+TEST_F(PanelTest, APopUpBesideThePanelShowsWholeWithThePictureAroundIt)
+{
+    ASSERT_TRUE(scratch_.write("tint.glsl", "#iUniform color3 Tint = color3(1.0, 0.5, 0.0)\n"
+                                            "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n"
+                                            "    fragColor = vec4(Tint, 1.0);\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startViewer({PANEL, "tint.glsl"}));
+    std::this_thread::sleep_for(SETTLE_TIME);
+    const auto tinted = [](const Image& image, int x, int y) {
+        const Rgb p = image.at(x, y);
+        return std::abs(p.r - 255) <= 2 && std::abs(p.g - 128) <= 2 && std::abs(p.b) <= 2;
+    };
+    // The picker's own column, right of its square; left of it below the panel; right of it.
+    const int pickerX = 500, pickerY = 300, besideX = 200, besideY = 420, rightX = 580;
+    ASSERT_TRUE(tinted(shot(), pickerX, pickerY));
+
+    // A click on Tint's swatch, right of its three fields, in the first row of the values, which
+    // stand a line lower than a pair's: the build says what the rectangle is fed.
+    ASSERT_NO_FATAL_FAILURE(input({"mousemove", "--window", windowId(), "241", "124", "mousedown", "1", "sleep", "0.2",
+                                   "mouseup", "1"}));
+    EXPECT_TRUE(waitForPicture([&](const Image& image) { return !tinted(image, pickerX, pickerY); }))
+        << "the colour picker does not show beside the panel";
+    keepShot(lastShot_, "picker");
+    EXPECT_TRUE(tinted(lastShot_, besideX, besideY)) << "between the panel and the picker the picture is missing";
+    EXPECT_TRUE(tinted(lastShot_, rightX, pickerY)) << "right of the picker the picture is missing";
+
+    ASSERT_NO_FATAL_FAILURE(input({"mousemove", "--window", windowId(), "600", "460", "mousedown", "1", "sleep", "0.2",
+                                   "mouseup", "1"}));
+    EXPECT_TRUE(waitForPicture([&](const Image& image) { return tinted(image, pickerX, pickerY); }))
+        << "the picker did not close";
 }
