@@ -62,6 +62,18 @@ struct PanelPixels {
     GlFramebuffer framebuffer;
 };
 
+// A GLUT subwindow: its id (0: none), its place and size as last asked for, and its size as X
+// last reported it, in the parent window's pixels from the top left.
+struct Subwindow {
+    std::int32_t id = 0;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t askedWidth = 0;
+    std::int32_t askedHeight = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
 struct AppState {
     // Drawing area, pixels, as the latest reshape reported it.
     std::int32_t windowWidth = DEFAULT_WINDOW_WIDTH;
@@ -188,19 +200,12 @@ struct AppState {
     // rectangle per window (the panel, the last good build's mark); the frames between put them back.
     PanelRedraw panelRedraw;
     std::array<PanelPixels, 2> panelPixels;
-    // The panel's own GLUT subwindow of the viewer's window (0: none, the panel is drawn in the
-    // viewer's window and its pixels put back as above), which X keeps while the picture is drawn
-    // again under it; the viewer's window; the subwindow's place and size as last asked for, and its
-    // size as X last reported it (window pixels from the top left); the picture under it where it
-    // reaches beyond the panel's window (a pop-up beside it), copied at a panel frame.
+    // The viewer's window; the panel's own GLUT subwindow of it (id 0: none, the panel is drawn in
+    // the viewer's window and its pixels put back as above), which X keeps while the picture is
+    // drawn again under it; the picture under the subwindow where it reaches beyond the panel's
+    // window (a pop-up beside it), copied at a panel frame.
     std::int32_t viewerWindow = 0;
-    std::int32_t panelWindow = 0;
-    std::int32_t panelWindowLeft = 0;
-    std::int32_t panelWindowTop = 0;
-    std::int32_t panelWindowAskedWidth = 0;
-    std::int32_t panelWindowAskedHeight = 0;
-    std::int32_t panelWindowWidth = 0;
-    std::int32_t panelWindowHeight = 0;
+    Subwindow panelWindow;
     PanelPixels panelBackground;
     // The #iUniform annotations and the problems with them of the build whose program is in use.
     std::vector<UniformAnnotation> annotations;

@@ -536,18 +536,18 @@ PanelWindowFrame placePanelWindow(const ImDrawData& drawn, const ImDrawList* mar
 bool drawInPanelWindow(PanelWindowFrame& frame)
 {
     // The subwindow current, moved and sized to the rectangle where it is not yet.
-    glutSetWindow(app.panelWindow);
-    if (frame.left != app.panelWindowLeft || frame.top != app.panelWindowTop) {
+    glutSetWindow(app.panelWindow.id);
+    if (frame.left != app.panelWindow.left || frame.top != app.panelWindow.top) {
         glutPositionWindow(frame.left, frame.top);
-        app.panelWindowLeft = frame.left;
-        app.panelWindowTop = frame.top;
+        app.panelWindow.left = frame.left;
+        app.panelWindow.top = frame.top;
     }
-    if (frame.width != app.panelWindowAskedWidth || frame.height != app.panelWindowAskedHeight) {
+    if (frame.width != app.panelWindow.askedWidth || frame.height != app.panelWindow.askedHeight) {
         glutReshapeWindow(frame.width, frame.height);
-        app.panelWindowAskedWidth = frame.width;
-        app.panelWindowAskedHeight = frame.height;
+        app.panelWindow.askedWidth = frame.width;
+        app.panelWindow.askedHeight = frame.height;
     }
-    const bool sized = app.panelWindowWidth == frame.width && app.panelWindowHeight == frame.height;
+    const bool sized = app.panelWindow.width == frame.width && app.panelWindow.height == frame.height;
     if (sized) {
         // The picture around a pop-up, read from its holder into the subwindow's back buffer.
         if (app.panelBackground.texture) {
@@ -622,7 +622,7 @@ PanelWindowFrame drawOverlay()
     // Without a subwindow, the panel and the mark over the picture, both kept to be put back.
     PanelRedraw& redraw = app.panelRedraw;
     PanelWindowFrame panelWindowFrame;
-    if (app.panelWindow == 0) {
+    if (app.panelWindow.id == 0) {
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         redraw.pixelsKept = keepPanelPixels(windows);
     } else {
@@ -672,9 +672,9 @@ bool panelTakesKeys()
 // Shows or hides the panel's subwindow, if it has one, as the panel shows.
 void showPanelWindow()
 {
-    if (app.panelWindow == 0)
+    if (app.panelWindow.id == 0)
         return;
-    glutSetWindow(app.panelWindow);
+    glutSetWindow(app.panelWindow.id);
     if (app.panelShown)
         glutShowWindow();
     else
@@ -801,12 +801,12 @@ void onPanelReshape(int width, int height)
 // window calls, so that the panel and the viewer share them as they do there.
 int viewerX(int x)
 {
-    return x + app.panelWindowLeft;
+    return x + app.panelWindow.left;
 }
 
 int viewerY(int y)
 {
-    return y + app.panelWindowTop;
+    return y + app.panelWindow.top;
 }
 
 void onPanelWindowMouseButton(int button, int state, int x, int y)
@@ -876,8 +876,8 @@ void onPanelWindowExposed()
 void onPanelWindowReshape(int width, int height)
 {
     glutSetWindow(app.viewerWindow);
-    app.panelWindowWidth = width;
-    app.panelWindowHeight = height;
+    app.panelWindow.width = width;
+    app.panelWindow.height = height;
     app.panelRedraw.pixelsKept = false;
     glutPostRedisplay();
 }
@@ -913,10 +913,10 @@ void openPanelWindow()
     glutSpecialUpFunc(onPanelWindowSpecialKeyUp);
     glutEntryFunc(onPanelWindowEntry);
     app.viewerWindow = viewer;
-    app.panelWindow = window;
-    app.panelWindowLeft = app.panelWindowTop = static_cast<std::int32_t>(PANEL_MARGIN);
-    app.panelWindowAskedWidth = app.panelWindowAskedHeight = 1;
-    app.panelWindowWidth = app.panelWindowHeight = 1;
+    app.panelWindow.id = window;
+    app.panelWindow.left = app.panelWindow.top = static_cast<std::int32_t>(PANEL_MARGIN);
+    app.panelWindow.askedWidth = app.panelWindow.askedHeight = 1;
+    app.panelWindow.width = app.panelWindow.height = 1;
     glutSetWindow(viewer);
     showPanelWindow();
 }
