@@ -54,6 +54,10 @@ const int FOLDER_READING[] = {
     SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getcwd),
 };
 
+// What a sanitizer's run-time calls besides: it asks a new thread which processors it may run on,
+// and tries whether memory can be read through a pipe before it prints it in a report.
+const int SANITIZER_RUNTIME[] = {SCMP_SYS(sched_getaffinity), SCMP_SYS(pipe), SCMP_SYS(pipe2)};
+
 // A sanitizer's run-time reads the process's maps and writes its report when it finds a fault:
 // a build with one lets every other call fail instead of ending the process, and opens files for
 // reading anywhere.
@@ -119,6 +123,9 @@ bool addFilterRules(scmp_filter_ctx filter, const SandboxRules& rules)
     }
     for (int call : ALLOWED)
         good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+    if (SANITIZED)
+        for (int call : SANITIZER_RUNTIME)
+            good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
     // Memory may be mapped and protected, never made executable: no code arrives after start-up.
     good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
     good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
@@ -127,8 +134,9 @@ bool addFilterRules(scmp_filter_ctx filter, const SandboxRules& rules)
     if (readsFolder || SANITIZED) {
         for (int call : FOLDER_READING)
             good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
-        // Opened for reading only: neither written, made nor cut short.
-        constexpr scmp_datum_t WRITING = O_ACCMODE | O_CREAT | O_TRUNC | O_TMPFILE;
+        // Opened for reading only: neither written, made nor cut short. O_TMPFILE holds the bit of
+        // O_DIRECTORY, which a folder opened to be listed carries: only its own bit is refused.
+        constexpr scmp_datum_t WRITING = O_ACCMODE | O_CREAT | O_TRUNC | (O_TMPFILE & ~O_DIRECTORY);
         good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, WRITING, O_RDONLY)) == 0;
         good = good && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(open), 1, SCMP_A1(SCMP_CMP_MASKED_EQ, WRITING, O_RDONLY)) == 0;
     } else {

@@ -1,6 +1,6 @@
 // A helper built for the sandbox tests: it takes a decoding helper's command line, enters the
 // sandbox that helper enters, then tries what the file it was given says (open or write a file,
-// make a socket, run a program, start a thread or a process) and replies, in the helper's own protocol, with what became of it.
+// list a folder, make a socket, run a program, start a thread or a process) and replies, in the helper's own protocol, with what became of it.
 // Built twice: as an image decoder and, with SANDBOX_PROBE_MODEL, as a model importer.
 #include "decode/protocol.h"
 #include "model/import_protocol.h"
@@ -8,6 +8,7 @@
 #include "sys/paths.h"
 #include "sys/sandbox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,12 @@ std::string attempt(const std::string& action, const std::string& target)
     int result = -1;
     if (action == "open") {
         result = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    } else if (action == "list") {
+        if (DIR* folder = opendir(target.c_str())) {
+            errno = 0;
+            result = readdir(folder) != nullptr || errno == 0 ? 0 : -1;
+            closedir(folder);
+        }
     } else if (action == "write") {
         result = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (result >= 0)

@@ -103,6 +103,7 @@ TEST_F(SandboxTest, ModelImporterReadsItsFolderOnly)
         std::string action, target, reason;
     } cases[] = {
         {"read a file the model names", "open", (root_ / "model" / "beside.mtl").string(), "done: open"},
+        {"list the model's folder", "list", (root_ / "model").string(), "done: list"},
         {"read a file elsewhere", "open", (root_ / "elsewhere" / "secret.txt").string(),
          landlock && !SANITIZED ? "open failed: Permission denied" : "done: open"},
         {"write beside the model", "write", written, "write failed: Operation not permitted"},
