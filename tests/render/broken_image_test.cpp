@@ -207,7 +207,7 @@ TEST_F(BrokenImageTest, FacesOfDifferentSizesAreScaledToOneSquare)
     app.objectIndex = 2;
 
     Frame frame;
-    const std::vector<std::string> lines = splitLines(captureStdout([&] { frame = drawFrame("mixed_faces"); }));
+    const std::vector<std::string> lines = drawFrameLines("mixed_faces", frame);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Cube map faces differ in size: scaled to 8x8");
     EXPECT_EQ(lines.size(), 5u) << "one line, then the four lines of the build report";

@@ -73,9 +73,9 @@ protected:
         writeShaderPair("probe", vertex, fragment);
         app.shaderName = "probe";
         Frame frame;
-        const std::string printed = captureStdout([&] { frame = drawFrame(label); });
+        const std::vector<std::string> lines = drawFrameLines(label, frame);
         colour_ = frame.at(MIDDLE_X, MIDDLE_Y);
-        return splitLines(printed);
+        return lines;
     }
 
     Rgb colour_;

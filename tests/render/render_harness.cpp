@@ -352,3 +352,8 @@ Frame drawFrame(const std::string& name)
     }
     return frame;
 }
+
+std::vector<std::string> drawFrameLines(const std::string& name, Frame& frame)
+{
+    return splitLines(captureStdout([&] { frame = drawFrame(name); }));
+}

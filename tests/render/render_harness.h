@@ -111,6 +111,9 @@ Frame readFrame();
 // that is set.
 Frame drawFrame(const std::string& name);
 
+// drawFrame, with the lines it printed on standard output.
+std::vector<std::string> drawFrameLines(const std::string& name, Frame& frame);
+
 // Restores a GLEW entry point (or extension flag) when it goes out of scope.
 template <typename T>
 class GlewOverride {

@@ -48,9 +48,9 @@ protected:
     std::vector<std::string> firstFrame(const std::string& label)
     {
         Frame frame;
-        const std::string printed = captureStdout([&] { frame = drawFrame(label); });
+        const std::vector<std::string> lines = drawFrameLines(label, frame);
         colour_ = frame.at(MIDDLE_X, MIDDLE_Y);
-        return splitLines(printed);
+        return lines;
     }
 
     Rgb colour_;
